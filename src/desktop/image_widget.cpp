@@ -48,18 +48,22 @@ void ImageWidget::Sync() {
 }
 
 void ImageWidget::paintEvent(QPaintEvent*) {
-  if (stale_) {
-    shown_ = ToQImage(image_.Picture());
+  const gdi::Picture& picture = image_.Picture();
+  if (picture.Width() <= 0 || picture.Height() <= 0) return;
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (stale_ || (image_.Stretch && shown_.size() != pixels)) {
+    shown_ = ToQImage(picture);
+    if (image_.Stretch) {
+      // A thumbnail keeps only its scaled-down image. Area averaging keeps one-pixel strokes
+      // as lines, where point sampling would break them into dots.
+      shown_ = shown_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      shown_.setDevicePixelRatio(ratio);
+    }
     stale_ = false;
   }
-  if (shown_.isNull()) return;
   QPainter painter(this);
-  if (image_.Stretch) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(rect(), shown_);
-  } else {
-    painter.drawImage(QPoint(0, 0), shown_);
-  }
+  painter.drawImage(QPoint(0, 0), shown_);
 }
 
 void ImageWidget::mousePressEvent(QMouseEvent* event) {

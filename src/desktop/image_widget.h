@@ -26,7 +26,7 @@ class ImageWidget : public QWidget {
 
  private:
   ui::Image& image_;
-  QImage shown_;
+  QImage shown_;  // the picture, or a stretched one at the widget's size
   bool stale_ = true;
   bool leftPressedInside_ = false;
 };

@@ -4,10 +4,12 @@
 
 #include <QMenu>
 #include <QScrollBar>
+#include <algorithm>
 #include <memory>
 
 #include "desktop/image_widget.h"
 #include "desktop/scroll_box_widget.h"
+#include "desktop/widget_binding.h"
 #include "desktop_world.h"
 
 namespace {
@@ -179,6 +181,20 @@ TEST(ScrollBox, ThumbnailsStandInTheBoxScaledWithTheirHintsAndAClickSelects) {
   EXPECT_EQ(red.size(), QSize(178, 83));
   EXPECT_EQ(red.pixelColor(0, 0), QColor(255, 0, 0));
   EXPECT_EQ(red.pixelColor(177, 82), QColor(255, 0, 0));
+
+  // A one-pixel stroke stays whole when scaled down: every column of the thumbnail that the
+  // stroke crosses shows some of its ink, as a line, not as dots.
+  gdi::Picture& stroked = thumbs.images[5]->Picture();
+  for (int x = 0; x < 510; ++x) stroked.SetPixel(x, 20 + x * 200 / 510, gdi::kBlack);
+  thumbs.images[5]->Repaint();
+  const QImage line = widgets[5]->grab().toImage();
+  const int backgroundRed = desktop::ToQColor(0xE1FFFF).red();
+  for (int x = 0; x < line.width(); ++x) {
+    int darkest = 255;
+    for (int y = 0; y < line.height(); ++y)
+      darkest = std::min(darkest, line.pixelColor(x, y).red());
+    EXPECT_LE(darkest, backgroundRed - 32) << "no ink in thumbnail column " << x;
+  }
 
   QTest::mouseClick(widgets[1].data(), Qt::LeftButton, {}, QPoint(50, 40));
   EXPECT_EQ(thumbs.clicked, (std::vector<int>{101}));
