@@ -99,9 +99,10 @@ def main():
               % (statistics.median(kib for _, kib in runs) / 1024))
 
         size, idle, opened, peak = memory_with_file(session, program, options.file_mb)
-        budget = 60 * MiB + size
+        # The goal's 60 MB read the strict way, as 60 000 000 bytes.
+        budget = 60 * 1000 * 1000 + size
         print("resident: %.1f MiB with the window up; %.1f MiB with a %.1f MiB file open "
-              "(target 60 MiB + the file = %.1f MiB: %s); peak through Open and Save %.1f MiB"
+              "(target 60 MB + the file = %.1f MiB: %s); peak through Open and Save %.1f MiB"
               % (idle / 1024, opened / 1024, size / MiB, budget / MiB,
                  "met" if opened * 1024 <= budget else "MISSED", peak / 1024))
 
