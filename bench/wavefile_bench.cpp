@@ -53,33 +53,37 @@ const std::string& LargeFile() {
   static const std::string path = [] {
     const std::string p = (Dir().path / "large.wav").string();
     const std::vector<std::int16_t> s = Pattern(600u * 48000u * 2u);
-    wavefile::WriteWaveHeaderStereo({48000, 16, 2, 600 * 48000}, p);
-    wavefile::WriteWaveSamples(s.data(), s.size());
-    wavefile::CloseWaveFile();
+    wavefile::WaveWriter writer;
+    writer.WriteWaveHeaderStereo({48000, 16, 2, 600 * 48000}, p);
+    writer.WriteWaveSamples(s);
+    if (!writer.CloseWaveFile()) std::abort();
     return p;
   }();
   return path;
 }
 
-void Commit(AppState& app, wavefile::WaveLoadResult&& r) {
-  app.LoadedFormat = r.format;
-  app.LoadedDataBytes = r.dataBytes;
-  app.LoadedData = std::move(r.data);
-  app.LoadedFrameBytes = r.format.nChannels * (r.format.wBitsPerSample / 8u);
-  app.SampleRate = static_cast<std::int32_t>(r.format.nSamplesPerSec);
+wavefile::LoadedWave Load(const std::string& path) {
+  wavefile::Result<wavefile::LoadedWave> r = wavefile::LoadWaveFile(path);
+  if (!r) std::abort();
+  return std::move(r.value());
+}
+
+bool Save(const wavefile::LoadedWave& w, const std::string& path) {
+  const wavefile::LoadedFile file{w.format, w.data, w.dataBytes,
+                                  w.format.nChannels * (w.format.wBitsPerSample / 8u)};
+  return wavefile::SaveLoadedData(path, file, w.format.nChannels - 1).code == SaveResultOk;
 }
 
 // From the file through LoadedData to a new file, synced and put in place.
 void BM_OpenThenSaveLargeFile(benchmark::State& state) {
   const std::string in = LargeFile();
-  AppState app;
-  app.SaveFileName = (Dir().path / "out.wav").string();
+  const std::string out = (Dir().path / "out.wav").string();
   for (auto _ : state) {
-    Commit(app, wavefile::LoadWaveFile(in, {}));
-    if (SaveLoadedData(app, 1) != SaveResultOk) state.SkipWithError("save failed");
+    wavefile::LoadedWave w = Load(in);
+    if (!Save(w, out)) state.SkipWithError("save failed");
     state.PauseTiming();
-    fs::remove(app.SaveFileName);
-    app.LoadedData = {};
+    fs::remove(out);
+    w = {};
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 115200000);
@@ -93,12 +97,11 @@ BENCHMARK(BM_OpenThenSaveLargeFile)
 
 void BM_OpenLargeFile(benchmark::State& state) {
   const std::string in = LargeFile();
-  AppState app;
   for (auto _ : state) {
-    Commit(app, wavefile::LoadWaveFile(in, {}));
-    benchmark::DoNotOptimize(app.LoadedData.data());
+    wavefile::LoadedWave w = Load(in);
+    benchmark::DoNotOptimize(w.data.data());
     state.PauseTiming();
-    app.LoadedData = {};
+    w = {};
     state.ResumeTiming();
   }
 }
@@ -110,13 +113,12 @@ BENCHMARK(BM_OpenLargeFile)
     ->ReportAggregatesOnly(true);
 
 void BM_SaveLargeFile(benchmark::State& state) {
-  AppState app;
-  Commit(app, wavefile::LoadWaveFile(LargeFile(), {}));
-  app.SaveFileName = (Dir().path / "out.wav").string();
+  const wavefile::LoadedWave w = Load(LargeFile());
+  const std::string out = (Dir().path / "out.wav").string();
   for (auto _ : state) {
-    if (SaveLoadedData(app, 1) != SaveResultOk) state.SkipWithError("save failed");
+    if (!Save(w, out)) state.SkipWithError("save failed");
     state.PauseTiming();
-    fs::remove(app.SaveFileName);
+    fs::remove(out);
     state.ResumeTiming();
   }
 }
@@ -131,9 +133,10 @@ BENCHMARK(BM_SaveLargeFile)
 void BM_WriteTenSecondsOneSampleAtATime(benchmark::State& state) {
   const std::vector<std::int16_t> s = Pattern(10u * 96000u);
   for (auto _ : state) {
-    wavefile::WriteWaveHeaderStereo({48000, 16, 2, 480000}, "/dev/null");
-    for (std::int16_t v : s) wavefile::WriteWaveSample(v / 32768.0);
-    wavefile::CloseWaveFile();
+    wavefile::WaveWriter writer;
+    writer.WriteWaveHeaderStereo({48000, 16, 2, 480000}, "/dev/null");
+    for (std::int16_t v : s) writer.WriteWaveSample(v / 32768.0);
+    if (!writer.CloseWaveFile()) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_WriteTenSecondsOneSampleAtATime)->Unit(benchmark::kMillisecond);
@@ -141,9 +144,10 @@ BENCHMARK(BM_WriteTenSecondsOneSampleAtATime)->Unit(benchmark::kMillisecond);
 void BM_WriteTenSecondsInBulk(benchmark::State& state) {
   const std::vector<std::int16_t> s = Pattern(10u * 96000u);
   for (auto _ : state) {
-    wavefile::WriteWaveHeaderStereo({48000, 16, 2, 480000}, "/dev/null");
-    wavefile::WriteWaveSamples(s.data(), s.size());
-    wavefile::CloseWaveFile();
+    wavefile::WaveWriter writer;
+    writer.WriteWaveHeaderStereo({48000, 16, 2, 480000}, "/dev/null");
+    writer.WriteWaveSamples(s);
+    if (!writer.CloseWaveFile()) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_WriteTenSecondsInBulk)->Unit(benchmark::kMillisecond);

@@ -12,14 +12,16 @@ cxx="${CXX_FUZZ:-clang++}"
 
 sources=(
   "$here/wav_reader_fuzz.cpp"
-  "$src/wavefile/byte_source.cpp" "$src/wavefile/riff_reader.cpp" "$src/wavefile/wave_loader.cpp"
+  "$src/wavefile/file_result.cpp" "$src/wavefile/byte_source.cpp" "$src/wavefile/riff_reader.cpp"
+  "$src/wavefile/wave_loader.cpp"
   "$src/wavefile/replacing_file.cpp" "$src/wavefile/wave_writer.cpp"
 )
 binary="$out/wav_reader_fuzz"
-newest="$(ls -t "${sources[@]}" "$src"/wavefile/*.h "$0" | head -1)"
+newest="$(ls -t "${sources[@]}" "$src"/wavefile/*.h "$here/../tests/support/memory_byte_source.h" "$0" |
+  head -1)"
 if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
   "$cxx" -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
-    -fno-sanitize-recover=all -Wall -Wextra -Werror -I"$src" "${sources[@]}" -o "$binary"
+    -fno-sanitize-recover=all -Wall -Wextra -Werror -I"$src" -I"$here/../tests" "${sources[@]}" -o "$binary"
 fi
 
 corpus="$out/corpus"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_byte_source.h"
+#include "wavefile/riff_reader.h"
 #include "wavefile/wave_loader.h"
 #include "wavefile/wave_writer.h"
 
@@ -19,16 +21,19 @@ void Require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-void CheckResult(const wavefile::WaveLoadResult& r, std::size_t size) {
-  if (r.status != wavefile::WaveLoadStatus::Loaded) {
-    Require(r.data.empty() && r.dataBytes == 0);
+void CheckResult(const wavefile::Result<wavefile::LoadedWave>& r, std::size_t size) {
+  if (!r) {
+    // A failed walk carries the walk's code; every other failure carries none.
+    const bool walk = r.error().fault == wavefile::Fault::ChunkNotFound;
+    Require(walk == (r.error().chunkResult == wavefile::kRiffChunkNotFound));
     return;
   }
-  Require(r.dataBytes <= size);
-  Require(r.data.size() == (static_cast<std::size_t>(r.dataBytes) + 1) / 2);
-  Require(r.format.wBitsPerSample == 16);
-  Require(r.format.nChannels == 1 || r.format.nChannels == 2);
-  Require(r.format.nSamplesPerSec >= 1 && r.format.nSamplesPerSec <= wavefile::kMaxWaveRate);
+  const wavefile::LoadedWave& w = r.value();
+  Require(w.dataBytes <= size);
+  Require(w.data.size() == (static_cast<std::size_t>(w.dataBytes) + 1) / 2);
+  Require(w.format.wBitsPerSample == 16);
+  Require(w.format.nChannels == 1 || w.format.nChannels == 2);
+  Require(w.format.nSamplesPerSec >= 1 && w.format.nSamplesPerSec <= wavefile::kMaxWaveRate);
 }
 
 int MemoryFile() {
@@ -39,44 +44,40 @@ int MemoryFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<wavefile::RiffResult> codes;
-  const auto record = [&](wavefile::RiffResult r) { codes.push_back(r); };
-
-  wavefile::MemoryByteSource memory(data, size);
-  const wavefile::WaveLoadResult fromMemory = wavefile::LoadWave(memory, record);
+  MemoryByteSource memory(data, size);
+  const wavefile::Result<wavefile::LoadedWave> fromMemory = wavefile::LoadWave(memory);
   CheckResult(fromMemory, size);
-  // Three descents and one ascent at most; every one before the last succeeded.
-  Require(codes.size() <= 4);
-  for (std::size_t i = 0; i + 1 < codes.size(); ++i) Require(codes[i] == wavefile::kRiffOk);
 
   const int fd = MemoryFile();
   if (fd >= 0 && ::ftruncate(fd, 0) == 0 &&
       ::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size)) {
-    const wavefile::WaveLoadResult fromFile =
-        wavefile::LoadWaveFile("/proc/self/fd/" + std::to_string(fd), {});
-    Require(fromFile.status == fromMemory.status);
-    Require(fromFile.dataBytes == fromMemory.dataBytes);
-    Require(fromFile.data == fromMemory.data);
+    const wavefile::Result<wavefile::LoadedWave> fromFile =
+        wavefile::LoadWaveFile("/proc/self/fd/" + std::to_string(fd));
+    Require(fromFile.ok() == fromMemory.ok());
+    if (fromFile && fromMemory) {
+      Require(fromFile.value().dataBytes == fromMemory.value().dataBytes);
+      Require(fromFile.value().data == fromMemory.value().data);
+    } else if (!fromFile && !fromMemory) {
+      Require(fromFile.error().fault == fromMemory.error().fault);
+    }
   }
 
-  if (fromMemory.status == wavefile::WaveLoadStatus::Loaded) {
-    const int channels = fromMemory.format.nChannels;
+  if (fromMemory) {
+    const wavefile::LoadedWave& w = fromMemory.value();
+    const int channels = w.format.nChannels;
     const wavefile::WaveParams params{
-        static_cast<std::int32_t>(fromMemory.format.nSamplesPerSec), 16, channels,
-        static_cast<std::int32_t>(fromMemory.dataBytes / 2 / static_cast<unsigned>(channels))};
-    try {
-      if (channels == 2) {
-        wavefile::WriteWaveHeaderStereo(params, "/dev/null");
-      } else {
-        wavefile::WriteWaveHeaderMono(params, "/dev/null");
-      }
-      wavefile::WriteWaveSamples(
-          fromMemory.data.data(),
-          static_cast<std::size_t>(params.frameCount) * static_cast<std::size_t>(channels));
-      wavefile::CloseWaveFile();
-    } catch (...) {
-      __builtin_trap();  // writing a loaded file to /dev/null cannot fail
+        static_cast<std::int32_t>(w.format.nSamplesPerSec), 16, channels,
+        static_cast<std::int32_t>(w.dataBytes / 2 / static_cast<unsigned>(channels))};
+    wavefile::WaveWriter writer;
+    if (channels == 2) {
+      writer.WriteWaveHeaderStereo(params, "/dev/null");
+    } else {
+      writer.WriteWaveHeaderMono(params, "/dev/null");
     }
+    writer.WriteWaveSamples(std::span(w.data).first(static_cast<std::size_t>(params.frameCount) *
+                                                    static_cast<std::size_t>(channels)));
+    // Writing a loaded file to /dev/null cannot fail.
+    Require(writer.CloseWaveFile().ok());
   }
   return 0;
 }

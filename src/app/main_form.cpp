@@ -1,7 +1,6 @@
 #include "app/main_form.h"
 
 #include "editor/right_form.h"
-#include "synth/waveform_view.h"
 
 namespace {
 const EditorLayout kMainLayout{"K6", "K7", 479, {150, 150, 300}, 161, 496, 368};
@@ -104,7 +103,7 @@ void TForm1::FormCreate() {
   }
   if (app.IsVistaOrLater) K1.SetCaption("音量ミキサー");
   editor.InitCanvas();
-  DrawGeneratedView(app, 0, false);
+  DrawGeneratedView(0, false);
 }
 
 void TForm1::FormClose() {

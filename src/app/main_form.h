@@ -1,12 +1,29 @@
 // The main window: the editor of the left (or only) channel plus every command of the program.
-// Its handlers live with the subsystem they belong to; this class only holds the controls and
-// the wiring.
+// This header declares the whole window; the handlers of each command live with their subsystem
+// (synth/, playback/, wavefile/), and this folder holds the frame: the controls, start-up, the
+// message dispatch, the sound tools and the settings that the controls keep.
 #pragma once
 
-#include "app/app_state.h"
+#include <cstdint>
+#include <string>
+
 #include "app/services.h"
+#include "app/state/app_state.h"
+#include "app/state/playback_state.h"
 #include "editor/editor_form.h"
-#include "playback/playback_state.h"
+
+// The interval setting "間隔" and what the program derives from it.
+struct SegmentInterval {
+  bool hundredMsec = true;  // "100 msec" per segment; otherwise "10 msec"
+
+  // Frames that one picture column makes.
+  int SamplesPerColumn() const { return hundredMsec ? 10 : 1; }
+  // Factor of the segment time labels (milliseconds per tenth of a segment).
+  int LabelFactor() const { return hundredMsec ? 10 : 1; }
+  // Horizontal scale of the generated-waveform view: the "10 msec" view shows the repeated tenth
+  // ten times wider.
+  int ViewScale() const { return hundredMsec ? 1 : 10; }
+};
 
 class TForm1 : public EditorForm {
  public:
@@ -39,23 +56,41 @@ class TForm1 : public EditorForm {
 
   PlaybackState playback;
 
-  EditorForm& OtherEditor() override;
+  // The settings the window keeps in its controls. Everything that needs one of them for its
+  // meaning asks here.
+  SegmentInterval Interval() const { return {RadioGroup1.ItemIndex() == 1}; }
+  // "チャンネル": 1 for "モノラル", 2 for "ステレオ".
+  int ChannelCount() const { return RadioGroup2.ItemIndex() + 1; }
+  // Playback runs exactly while "再生" is disabled.
+  bool IsPlaying() const { return !Button3.Enabled(); }
+  // The second of the opened file that the track bar chooses.
+  int ChosenSecond() const { return TrackBar1.Position(); }
 
-  // Application frame.
+  EditorForm& OtherEditor() override;
+  int TimeLabelFactor() const override { return Interval().LabelFactor(); }
+
+  // Application frame (app/).
   void FormCreate();
   void FormClose();
   long WndProc(const ui::Message& m) override;
   void K1Click();  // volume control
   void K2Click();  // audio properties
 
-  // Synthesis and its commands.
+  // Synthesis and its commands (synth/).
   void Button2Click();
   void RadioGroup1Click();
   void RadioGroup2Click();
   void Rch1Click();
   void K3Click();
+  void SynthesizeMono();
+  void SynthesizeStereo();
+  // With a file loaded, the block replaces the second it was loaded from (CurrentBlock).
+  void WriteBackBlock();
+  // Redraws the main window's view from copy `copy` of the block, or in stereo both windows'
+  // views from its two channels.
+  void DrawGeneratedView(int copy, bool stereo);
 
-  // Playback and block navigation.
+  // Playback and block navigation (playback/).
   void Button3Click();
   void Button4Click();
   void OnWaveOutDone();
@@ -67,7 +102,7 @@ class TForm1 : public EditorForm {
   void RenderSegmentMono(int k);
   void RenderSegmentStereo(int k);
 
-  // WAV files.
+  // WAV files (wavefile/).
   void K4Click();
   void K5Click();
 };

@@ -2,8 +2,11 @@
 
 #include <exception>
 
-#include "app/main_form.h"
-#include "editor/right_form.h"
+Windows::Windows(AppState& app, Services& services)
+    : form1(app, services), form2(app, services.boxes, form1) {
+  form1.FormCreate();
+  form2.FormCreate();
+}
 
 int RunSonoquill(Services& services, InstanceLock& lock, Frontend& frontend) {
   if (!lock.TryAcquire()) {
@@ -12,14 +15,12 @@ int RunSonoquill(Services& services, InstanceLock& lock, Frontend& frontend) {
   }
   try {
     AppState app;
-    TForm1 form1(app, services);
-    form1.FormCreate();
-    TForm2 form2(app, services.boxes);
-    form2.FormCreate();
-    frontend.Run(form1, form2);
+    Windows windows(app, services);
+    TForm1& form1 = windows.form1;
+    frontend.Run(form1, windows.form2);
     // Closing the window does not stop playback, but the device plays from the main window's
     // buffers, so it ends here, before they go.
-    if (!form1.Button3.Enabled()) {
+    if (form1.IsPlaying()) {
       services.waveOut.Reset(form1.playback.WaveOutHandle);
       services.waveOut.Close(form1.playback.WaveOutHandle);
     }

@@ -3,11 +3,10 @@
 
 #include <string>
 
+#include "app/main_form.h"
 #include "app/services.h"
+#include "editor/right_form.h"
 #include "platform/os/instance_lock.h"
-
-class TForm1;
-class TForm2;
 
 using InstanceLock = os::InstanceLock;
 
@@ -18,6 +17,14 @@ class Frontend {
   virtual void Run(TForm1& form1, TForm2& form2) = 0;
   // The box for an error that escaped the message loop.
   virtual void ShowException(const std::string& what) = 0;
+};
+
+// The two windows as the program makes them: the main window, then the hidden right-channel
+// window, each created in turn.
+struct Windows {
+  Windows(AppState& app, Services& services);
+  TForm1 form1;
+  TForm2 form2;
 };
 
 // Returns the exit code: 0 also when another instance runs or an error escaped.

@@ -62,6 +62,10 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   ContextMenu = &PopupMenu1;
 }
 
+void EditorForm::Image2MouseMove(int, int) {
+  StatusBar1.SetPanelText(0, kGeneratedViewName);
+}
+
 void RebuildPictures(EditorForm& main, EditorForm& right) {
   main.ScrollBox1.SetVertScrollPosition(0);
   right.ScrollBox1.SetVertScrollPosition(0);

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/state/app_state.h"
 #include "editor/segment_editor.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/image.h"
+
+// The name of the generated-waveform view under each canvas, shown when the pointer is over it.
+inline constexpr char kGeneratedViewName[] = "生成波形";
 
 // Where the two windows' shared controls differ.
 struct EditorLayout {
@@ -52,6 +55,9 @@ class EditorForm : public ui::Form {
 
   // The other editor window, for copy and paste across windows.
   virtual EditorForm& OtherEditor() = 0;
+  // Milliseconds per tenth of a segment for the time labels: 10 in the "100 msec" interval, 1 in
+  // the "10 msec" interval. The main window's interval setting decides for both windows.
+  virtual int TimeLabelFactor() const = 0;
 
   // Handlers shared by both windows; each delegates to the editor.
   void FormMouseMove(int x, int y) { editor.FormMouseMove(x, y); }

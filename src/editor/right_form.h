@@ -6,12 +6,18 @@
 
 class TForm2 : public EditorForm {
  public:
-  TForm2(AppState& app, ui::MessageBoxService& boxes);
+  // `mainWindow` is the partner for copy and paste, and its interval setting decides the time
+  // labels here too.
+  TForm2(AppState& app, ui::MessageBoxService& boxes, EditorForm& mainWindow);
 
   // Copy and paste under this window's own item names.
   ui::MenuItem& K1 = CopyItem;
   ui::MenuItem& K2 = PasteItem;
 
-  EditorForm& OtherEditor() override;
+  EditorForm& OtherEditor() override { return mainWindow_; }
+  int TimeLabelFactor() const override { return mainWindow_.TimeLabelFactor(); }
   void FormCreate();
+
+ private:
+  EditorForm& mainWindow_;
 };

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/main_form.h"
+#include "editor/blank_segment.h"
 #include "editor/editor_form.h"
 
 namespace {
@@ -64,39 +64,9 @@ void SegmentEditor::ReleaseThumbnails() {
 
 void SegmentEditor::DrawBlankSegment() {
   ui::Image& image = form_.Image1;
-  gdi::Canvas& canvas = image.Canvas();
-  const int left = app_.CanvasLeftMargin;
-  const int top = app_.CanvasTopMargin;
-  const int width = image.Picture().Width();
-  const int height = image.Picture().Height();
-  const int mid = height / 2;
-  const int marker = left + app_.SampleRate / 100;
-
-  canvas.brushColor = gdi::kInfoBackground;
-  canvas.FillRect(0, 0, width, height);
-
-  canvas.pen = {gdi::kBlue, 1, gdi::PenStyle::Solid};
-  canvas.MoveTo(left, 0);
-  canvas.LineTo(left, height);
-  canvas.MoveTo(0, mid);
-  canvas.LineTo(width, mid);
-  canvas.MoveTo(marker, 0);
-  canvas.LineTo(marker, height);
-
-  canvas.pen.style = gdi::PenStyle::Dot;
-  canvas.MoveTo(left, top);
-  canvas.LineTo(width, top);
-  canvas.MoveTo(left, height - top);
-  canvas.LineTo(width, height - top);
-  canvas.pen.style = gdi::PenStyle::Solid;
-
-  canvas.fontColor = gdi::kBlue;
-  canvas.TextOut(left - 14, mid + 2, " 0");
-  canvas.TextOut(left - 14, top - 4, " 1");
-  canvas.TextOut(left - 14, height - top - 4, "-1");
-  canvas.fontColor = gdi::kBlack;
-
-  form_.Label2.SetLeft(marker);
+  editor::DrawBlankSegment(image.Canvas(), app_.CanvasLeftMargin, app_.CanvasTopMargin,
+                           app_.SampleRate);
+  form_.Label2.SetLeft(editor::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate));
   image.Repaint();
 }
 
@@ -107,7 +77,7 @@ void SegmentEditor::StoreCanvas() {
 }
 
 void SegmentEditor::SetTimeLabels() {
-  const int f = app_.Form1->RadioGroup1.ItemIndex() == 1 ? 10 : 1;
+  const int f = form_.TimeLabelFactor();
   form_.Label1.SetCaption(std::to_string(selected_ * f * 10) + " msec");
   form_.Label2.SetCaption(std::to_string((selected_ * 10 + 10) * f) + " msec");
 }
@@ -142,7 +112,7 @@ int SegmentEditor::Mode() const {
 }
 
 bool SegmentEditor::InDrawingZone(int x, int y) const {
-  const int right = app_.CanvasLeftMargin + app_.SampleRate / 100;
+  const int right = editor::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate);
   return x >= app_.CanvasLeftMargin && x < right && y >= app_.CanvasTopMargin &&
          y <= form_.Image1.Height() - app_.CanvasTopMargin;
 }
@@ -280,7 +250,7 @@ void SegmentEditor::Image3MouseMove(int x, int y) {
   const int h = floating.Height();
   const int margin = app_.CanvasLeftMargin;
   const int top = app_.CanvasTopMargin;
-  const int right = margin + app_.SampleRate / 100;
+  const int right = editor::SegmentEndColumn(margin, app_.SampleRate);
   const int bottom = form_.Image1.Height() - top;
 
   if (l < margin) {

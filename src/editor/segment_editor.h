@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/app_state.h"
+#include "app/state/app_state.h"
 #include "platform/gdi/canvas.h"
 #include "platform/ui/image.h"
 
@@ -49,7 +49,7 @@ class SegmentEditor {
   void Image3MouseMove(int x, int y);
   void Image3MouseUp(ui::MouseButton b, int x, int y);
 
-  // Label1 / Label2 from the selected segment and the main window's interval setting.
+  // Label1 / Label2 from the selected segment and the window's time-label factor.
   void SetTimeLabels();
   // Stamps a pending paste into the canvas and leaves the frame idle.
   void CommitPaste();

@@ -1,18 +1,54 @@
-// Turning the painted segment pictures into the one-second block.
+// Turning painted segment pictures into samples. Each sound column of a picture gives one value,
+// from its lowest ink pixel in the scanned rows, stored once or ten times; the ten pictures of a
+// channel follow one another in time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
-#include "app/app_state.h"
+#include "platform/gdi/picture.h"
 
-// Reads the main window's ten thumbnails into both copies of the block (one sample per frame),
-// repeats the first tenth in the "10 msec" interval, and writes the block back into the loaded
-// file at CurrentBlock. Progress goes to status panel 0 of the main window.
-void SynthesizeMono(AppState& app);
-// The same with the main window as the left channel and the right-channel window as the right
-// channel, interleaved. Progress goes to status panel 0 of both windows.
-void SynthesizeStereo(AppState& app);
+namespace synth {
 
-// The sample of a painted pixel `rowsAboveCentre` rows above the centre row: 327.68 sample units
-// a row, full scale (32767) at 100 rows, computed the way the block has always been made.
+// The sample of an ink pixel `rowsAboveCentre` rows above the centre row: 327.68 sample units a
+// row, full scale (32767) at 100 rows, computed the way the block has always been made.
 std::int16_t RowAmplitude(int rowsAboveCentre);
+
+// Where one channel's samples go in a block: stride 1 for mono; stride 2 with offset 0 (left) or
+// 1 (right) for interleaved stereo frames.
+struct ChannelLayout {
+  int stride = 1;
+  int offset = 0;
+};
+
+// The canvas whose pictures are read: its size bounds the sound columns (leftMargin to width - 1)
+// and the scanned rows (topMargin to height - topMargin - 1) and puts the centre row at height / 2.
+struct CanvasGeometry {
+  int width = 0;
+  int height = 0;
+  int leftMargin = 0;
+  int topMargin = 0;
+};
+
+// Values every sound column of each picture and writes it `samplesPerColumn` times into `block`
+// at the channel's indexes; picture i starts at frame samplesPerColumn * (i * sampleRate / 100).
+// A missing picture (null) writes nothing. Frames no column reaches keep what they held; values
+// past the end of `block` are dropped. `afterPicture(i)` runs once picture i is written.
+void SynthesizeChannel(std::span<const gdi::Picture* const> pictures, const CanvasGeometry& canvas,
+                       int sampleRate, int samplesPerColumn, ChannelLayout layout,
+                       std::span<std::int16_t> block, const std::function<void(int)>& afterPicture);
+
+// In the "10 msec" interval the pictures fill only the first tenth of the second: it is copied to
+// the nine tenths after it, each starting at channels * (l * sampleRate / 10). `afterCopy` runs
+// after each of the nine.
+void ReplicateFirstTenth(std::span<std::int16_t> block, int sampleRate, int channels,
+                         const std::function<void()>& afterCopy);
+
+// The block replaces second `second` of loaded file data that declares `declaredValues` values,
+// `valuesPerSecond` to a second: only values inside the declared data are written. False when
+// `data` holds fewer values than declared and the copy had to stop early.
+bool WriteBackBlock(std::span<const std::int16_t> block, std::span<std::int16_t> data,
+                    std::int64_t declaredValues, std::int64_t valuesPerSecond, std::int64_t second);
+
+}  // namespace synth

@@ -3,37 +3,26 @@
 #include <algorithm>
 #include <string>
 
-#include "app/main_form.h"
-#include "editor/editor_form.h"
-#include "editor/right_form.h"
+namespace synth {
 
 namespace {
 
 constexpr int kOriginX = 30;
 constexpr int kZeroY = 50;
 constexpr int kPixelsPerUnit = 30;
-constexpr char kViewName[] = "生成波形";
 
 struct CurvePoint {
   int x;
   int y;
 };
 
-// One channel of a copy of the block: `count` samples `stride` apart from `first`.
-struct SampleSequence {
-  const std::int16_t* first;
-  int stride;
-  int count;
-  std::int16_t operator[](int i) const { return first[static_cast<std::ptrdiff_t>(i) * stride]; }
-};
-
-// Where sample i lands: the view spans one second in the "100 msec" interval and a tenth of it,
-// ten times wider, in the "10 msec" interval.
-CurvePoint PointOf(std::int16_t sample, int i, int width, int sampleRate, int factor) {
+// Where sample i lands: at scale 1 the view spans one second; at scale 10 a tenth of it, ten
+// times wider.
+CurvePoint PointOf(std::int16_t sample, int i, int width, int sampleRate, int scale) {
   const float unit = static_cast<float>(sample) / 32768.0f;
   const int y = static_cast<int>(static_cast<float>(kZeroY) - kPixelsPerUnit * unit);
   const std::int64_t column = static_cast<std::int64_t>(width - kOriginX) * i / sampleRate;
-  return {static_cast<int>(column) * factor + kOriginX, y};
+  return {static_cast<int>(column) * scale + kOriginX, y};
 }
 
 void VerticalStroke(gdi::Picture& picture, int x, int top, int bottom, gdi::Color colour) {
@@ -48,7 +37,7 @@ void VerticalStroke(gdi::Picture& picture, int x, int top, int bottom, gdi::Colo
 // Consecutive points in one column chain into vertical lines whose union is the column's span,
 // so each column is one stroke; lines between columns, and the last column (whose end point a
 // line leaves out), are drawn as lines.
-void DrawCurve(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRate, int factor) {
+void DrawCurve(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRate, int scale) {
   gdi::Picture& picture = canvas.Target();
   const int width = picture.Width();
   canvas.pen = {gdi::kGreen, 1, gdi::PenStyle::Solid};
@@ -59,7 +48,7 @@ void DrawCurve(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRat
   int low = kZeroY;
   int high = kZeroY;
   for (int i = 0; i < samples.count; ++i) {
-    const CurvePoint p = PointOf(samples[i], i, width, sampleRate, factor);
+    const CurvePoint p = PointOf(samples[i], i, width, sampleRate, scale);
     if (p.x == previous.x) {
       low = std::min(low, p.y);
       high = std::max(high, p.y);
@@ -79,16 +68,17 @@ void DrawCurve(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRat
   if (previous.x >= width) return;
   canvas.MoveTo(runStart.x, runStart.y);
   for (int i = runFirst + 1; i < samples.count; ++i) {
-    const CurvePoint p = PointOf(samples[i], i, width, sampleRate, factor);
+    const CurvePoint p = PointOf(samples[i], i, width, sampleRate, scale);
     canvas.LineTo(p.x, p.y);
   }
 }
 
-void DrawView(ui::Image& view, const SampleSequence& samples, int sampleRate, int factor,
-              const std::string& caption) {
-  gdi::Canvas& canvas = view.Canvas();
-  const int width = view.Picture().Width();
-  const int height = view.Picture().Height();
+}  // namespace
+
+void DrawWaveformView(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRate, int scale,
+                      const std::string& caption) {
+  const int width = canvas.Target().Width();
+  const int height = canvas.Target().Height();
 
   canvas.brushColor = gdi::kInfoBackground;
   canvas.FillRect(0, 0, width, height);
@@ -112,29 +102,9 @@ void DrawView(ui::Image& view, const SampleSequence& samples, int sampleRate, in
     canvas.TextOut(10, y - 5, std::to_string(t));
   }
 
-  if (sampleRate > 0) DrawCurve(canvas, samples, sampleRate, factor);
+  if (sampleRate > 0) DrawCurve(canvas, samples, sampleRate, scale);
 
   canvas.TextOut(100, 82, caption);
-  view.Repaint();
 }
 
-}  // namespace
-
-void DrawGeneratedView(AppState& app, int copy, bool stereo) {
-  const BlockCopy& block = app.BlockSamples[static_cast<std::size_t>(copy)];
-  const int rate = std::clamp(app.SampleRate, 0, kMaxSampleRate);
-  const int factor = app.Form1->RadioGroup1.ItemIndex() == 1 ? 1 : 10;
-  if (!stereo) {
-    DrawView(app.Form1->Image2, {block.data(), 1, rate}, rate, factor, kViewName);
-    return;
-  }
-  DrawView(app.Form1->Image2, {block.data(), 2, rate}, rate, factor, kViewName);
-  if (app.Form2 != nullptr) {
-    DrawView(app.Form2->Image2, {block.data() + 1, 2, rate}, rate, factor,
-             std::string(kViewName) + " Rch");
-  }
-}
-
-void EditorForm::Image2MouseMove(int, int) {
-  StatusBar1.SetPanelText(0, kViewName);
-}
+}  // namespace synth

@@ -1,33 +1,23 @@
-// Where the RIFF reader takes its bytes from: an opened file, or memory (the fuzz target).
-// Reads are positional, so a reader can jump between chunks without a shared file offset.
+// Where the RIFF reader takes its bytes from. Reads are positional, so a reader can jump between
+// chunks without a shared file offset.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "wavefile/file_result.h"
 
 namespace wavefile {
 
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
+  // The name failures are reported under.
+  virtual const std::string& Name() const = 0;
   // Total length in bytes.
   virtual std::uint64_t Size() const = 0;
-  // Copies up to `count` bytes from `offset`; returns the number copied (0 at or past the end),
-  // or -1 on an I/O error.
-  virtual std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) = 0;
-};
-
-class MemoryByteSource : public ByteSource {
- public:
-  MemoryByteSource(const void* data, std::size_t size)
-      : data_(static_cast<const unsigned char*>(data)), size_(size) {}
-  std::uint64_t Size() const override { return size_; }
-  std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) override;
-
- private:
-  const unsigned char* data_;
-  std::size_t size_;
+  // Copies up to `count` bytes from `offset`; the number copied, fewer only at the end.
+  virtual Result<std::uint64_t> ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) = 0;
 };
 
 // A regular file opened for reading. Anything else (a folder, a FIFO, a device) is refused at
@@ -40,15 +30,16 @@ class FileByteSource : public ByteSource {
   FileByteSource& operator=(const FileByteSource&) = delete;
 
   // `path` is UTF-8, passed to the system unchanged.
-  bool Open(const std::string& path);
+  Result<void> Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
 
+  const std::string& Name() const override { return path_; }
   std::uint64_t Size() const override { return size_; }
-  std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) override;
+  Result<std::uint64_t> ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) override;
 
  private:
   int fd_ = -1;
+  std::string path_;
   std::uint64_t size_ = 0;
 };
 

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <system_error>
 
 namespace wavefile {
 
@@ -22,11 +21,7 @@ constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 // asked to start writing it out, so the final sync has little left to wait for.
 constexpr std::size_t kDirectPiece = std::size_t{8} << 20;
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-std::string DirectoryOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
@@ -47,90 +42,115 @@ std::string ResolveTarget(const std::string& path) {
   return resolved;
 }
 
+// A hidden name beside the target that nothing else uses.
+std::string TemporaryName(const std::string& target) {
+  static std::random_device entropy;
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "%08x.tmp", static_cast<unsigned>(entropy()));
+  return FolderOf(target) + "/." + BaseNameOf(target) + "." + suffix;
+}
+
 }  // namespace
+
+void ReplacingFile::Fail(FileError error) {
+  if (!failure_) failure_ = std::move(error);
+  Abandon();
+}
 
 void ReplacingFile::Create(const std::string& path) {
   Abandon();
+  failure_.reset();
+  written_ = 0;
+  hintedUpTo_ = 0;
+  used_ = 0;
+  direct_ = false;
+  unnamed_ = false;
   if (path.empty()) {
-    errno = ENOENT;
-    ThrowErrno("cannot create a file without a name");
+    Fail({Fault::WriteFailed, "cannot create a file without a name", "", ENOENT, 0});
+    return;
   }
   target_ = ResolveTarget(path);
-  written_ = 0;
-  syncedUpTo_ = 0;
-  used_ = 0;
   buffer_.resize(kBufferBytes);
 
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    ThrowErrno("cannot write " + path);
+    Fail({Fault::WriteFailed, "cannot write", path, EISDIR, 0});
+    return;
   }
   if (exists && !S_ISREG(st.st_mode)) {
     // Non-blocking open: a FIFO without a reader fails at once instead of waiting.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) ThrowErrno("cannot open " + path);
+    if (fd_ < 0) {
+      Fail(SystemError(Fault::WriteFailed, "cannot open", path));
+      return;
+    }
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     direct_ = true;
     return;
   }
 
-  direct_ = false;
-  const std::string stem = DirectoryOf(target_) + "/." + BaseNameOf(target_) + ".";
-  std::random_device entropy;
+  const std::string folder = FolderOf(target_);
+  if (!OpenUnnamed(folder) && !OpenNamedTemporary(folder, path)) return;
+  // An existing file keeps its permissions.
+  if (exists) ::fchmod(fd_, st.st_mode & 07777);
+}
+
+bool ReplacingFile::OpenUnnamed(const std::string& folder) {
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  unnamed_ = fd_ >= 0;
+  return unnamed_;
+}
+
+bool ReplacingFile::OpenNamedTemporary(const std::string& folder, const std::string& shownPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%08x.tmp", static_cast<unsigned>(entropy()));
-    std::string candidate = stem + suffix;
+    std::string candidate = TemporaryName(target_);
     fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temp_ = std::move(candidate);
-      // An existing file keeps its permissions.
-      if (exists) ::fchmod(fd_, st.st_mode & 07777);
-      return;
+      return true;
     }
-    if (errno != EEXIST) ThrowErrno("cannot create a file beside " + path);
+    if (errno != EEXIST) break;
   }
-  ThrowErrno("cannot create a file beside " + path);
+  Fail(SystemError(Fault::WriteFailed, "cannot create a file in " + folder + " for", shownPath));
+  return false;
 }
 
 void ReplacingFile::WriteAll(const unsigned char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t n = ::write(fd_, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("cannot write " + target_);
-    }
-    if (n == 0) {
-      errno = EIO;
-      ThrowErrno("cannot write " + target_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      Fail(SystemError(Fault::WriteFailed, "cannot write", target_));
+      return;
     }
     bytes += n;
     count -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
-  if (!direct_ && written_ - syncedUpTo_ >= kDirectPiece) {
+  if (!direct_ && written_ - hintedUpTo_ >= kDirectPiece) {
     // Only a hint: errors show up at the final sync.
-    ::sync_file_range(fd_, static_cast<off_t>(syncedUpTo_),
-                      static_cast<off_t>(written_ - syncedUpTo_), SYNC_FILE_RANGE_WRITE);
-    syncedUpTo_ = written_;
+    ::sync_file_range(fd_, static_cast<off_t>(hintedUpTo_),
+                      static_cast<off_t>(written_ - hintedUpTo_), SYNC_FILE_RANGE_WRITE);
+    hintedUpTo_ = written_;
   }
 }
 
 void ReplacingFile::Flush() {
+  if (failure_) return;
   if (fd_ < 0) {
-    errno = EBADF;
-    ThrowErrno("no file is open for writing");
+    Fail({Fault::WriteFailed, "cannot write: no file is open", "", EBADF, 0});
+    return;
   }
   const std::size_t n = used_;
   used_ = 0;
   WriteAll(buffer_.data(), n);
 }
 
-void ReplacingFile::Append(const void* bytes, std::size_t count) {
-  if (count == 0) return;
+void ReplacingFile::Append(const void* bytes, std::size_t count, const Progress& progress) {
+  if (failure_ || count == 0) return;
   const auto* p = static_cast<const unsigned char*>(bytes);
   if (used_ + count <= buffer_.size()) {
     std::memcpy(buffer_.data() + used_, p, count);
@@ -139,45 +159,81 @@ void ReplacingFile::Append(const void* bytes, std::size_t count) {
   }
   Flush();
   if (count < buffer_.size()) {
+    if (failure_) return;
     std::memcpy(buffer_.data(), p, count);
     used_ = count;
     return;
   }
-  while (count > 0) {
+  const std::size_t total = count;
+  while (count > 0 && !failure_) {
     const std::size_t piece = std::min(count, kDirectPiece);
     WriteAll(p, piece);
     p += piece;
     count -= piece;
+    if (progress) progress(total - count, total);
   }
 }
 
-void ReplacingFile::Finish(std::uint64_t expectedBytes) {
-  try {
-    Flush();
-    if (written_ != expectedBytes) {
-      errno = EIO;
-      ThrowErrno("the file holds " + std::to_string(written_) + " bytes, not " +
-                 std::to_string(expectedBytes));
-    }
-    if (!direct_ && ::fsync(fd_) != 0) ThrowErrno("cannot sync " + target_);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) ThrowErrno("cannot close " + target_);
-    if (!direct_) {
-      if (::rename(temp_.c_str(), target_.c_str()) != 0) ThrowErrno("cannot replace " + target_);
-      temp_.clear();
-      // Makes the new name itself durable; the file is in place whatever this says.
-      const int dir = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+void ReplacingFile::PutInPlace() {
+  if (unnamed_) {
+    // A file without a name gets one only now, beside the target, and is renamed over it.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+      std::string candidate = TemporaryName(target_);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_ = std::move(candidate);
+      } else if (errno != EEXIST) {
+        Fail(SystemError(Fault::WriteFailed, "cannot name the new file for", target_));
+        return;
       }
     }
-  } catch (...) {
-    Abandon();
-    throw;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    Fail(SystemError(Fault::WriteFailed, "cannot close", target_));
+    return;
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    Fail(SystemError(Fault::WriteFailed, "cannot replace", target_));
+    return;
+  }
+  temp_.clear();
+  // Makes the new name itself durable; the file is in place whatever this says.
+  const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+}
+
+Result<void> ReplacingFile::Finish(std::uint64_t expectedBytes) {
+  Flush();
+  if (!failure_ && written_ != expectedBytes) {
+    Fail({Fault::WriteFailed,
+          "the new file would hold " + std::to_string(written_) + " bytes, not " +
+              std::to_string(expectedBytes) + ":",
+          target_, 0, 0});
+  }
+  if (!failure_ && !direct_ && ::fsync(fd_) != 0) {
+    Fail(SystemError(Fault::WriteFailed, "cannot sync", target_));
+  }
+  if (!failure_) {
+    if (direct_) {
+      const int fd = fd_;
+      fd_ = -1;
+      if (::close(fd) != 0) Fail(SystemError(Fault::WriteFailed, "cannot close", target_));
+    } else {
+      PutInPlace();
+    }
   }
   buffer_ = {};
+  if (failure_) {
+    FileError error = std::move(*failure_);
+    failure_.reset();
+    return error;
+  }
+  return {};
 }
 
 void ReplacingFile::Abandon() noexcept {
@@ -185,7 +241,7 @@ void ReplacingFile::Abandon() noexcept {
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
-  // Later appends find no buffer and fail at once.
+  // Later appends find no buffer and do nothing.
   buffer_ = {};
   used_ = 0;
 }

@@ -1,13 +1,19 @@
-// An output file that appears under its name only when it is complete: the bytes go to a
-// temporary file beside the target, which is synced and renamed over the target at the end. A
-// failure at any point leaves the target as it was and removes the temporary file. Every error
-// is thrown as std::system_error.
+// An output file that appears under its name only when it is complete. The bytes go to a file
+// without a name in the target's folder, which is synced, named and renamed over the target at
+// the end; a failure at any point, or the program's death, leaves the target as it was and no
+// stray file. (Where the file system cannot make a file without a name, a hidden temporary file
+// beside the target stands in, and a failure removes it.)
+//
+// The first failure is kept: later appends do nothing, and Finish returns it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "wavefile/file_result.h"
 
 namespace wavefile {
 
@@ -18,38 +24,55 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Starts a file that will replace `path` (UTF-8). A target that exists and is not a regular
-  // file (a device, a FIFO) is written directly: there is nothing there to keep.
+  // Starts a file that will replace `path` (UTF-8). A symbolic link is followed, so the file it
+  // names is replaced and the link stays; a replaced file's permissions are kept. A target that
+  // exists and is not a regular file (a device, a FIFO) is written directly: there is nothing
+  // there to keep.
   void Create(const std::string& path);
-  void Append(const void* bytes, std::size_t count);
+  // Buffered; a large append goes to the file in pieces, telling `progress` after each.
+  void Append(const void* bytes, std::size_t count, const Progress& progress = {});
   // Appends two bytes; the common case of the sample writer.
   void AppendPair(unsigned char lo, unsigned char hi) {
-    if (used_ + 2 > buffer_.size()) Flush();
+    if (used_ + 2 > buffer_.size()) {
+      const unsigned char pair[2] = {lo, hi};
+      Append(pair, 2);
+      return;
+    }
     buffer_[used_] = lo;
     buffer_[used_ + 1] = hi;
     used_ += 2;
   }
-  // Writes what is buffered, syncs, closes and puts the file in place. Throws when the file
-  // holds other than `expectedBytes` (the writer's header would then lie about it).
-  void Finish(std::uint64_t expectedBytes);
-  // Drops an unfinished file; never throws.
+  // Writes what is buffered, syncs, and puts the file in place; or the first failure, after
+  // which the target is as it was. A file that holds other than `expectedBytes` fails (a WAV
+  // header would lie about it).
+  Result<void> Finish(std::uint64_t expectedBytes);
+  // Drops an unfinished file.
   void Abandon() noexcept;
+  // Ends the file with this failure (the first one is kept): the target stays as it was, and
+  // Finish returns it.
+  void Fail(FileError error);
 
-  bool IsOpen() const { return fd_ >= 0; }
   std::uint64_t BytesWritten() const { return written_ + used_; }
 
  private:
   void Flush();
   void WriteAll(const unsigned char* bytes, std::size_t count);
+  // Opens the output without a name, or beside the target under a hidden temporary name.
+  bool OpenUnnamed(const std::string& folder);
+  bool OpenNamedTemporary(const std::string& folder, const std::string& shownPath);
+  // The finished file under the target's name.
+  void PutInPlace();
 
   int fd_ = -1;
-  bool direct_ = false;
+  bool direct_ = false;  // writing straight into a device or FIFO
+  bool unnamed_ = false;
   std::string target_;
-  std::string temp_;
+  std::string temp_;  // the hidden name of the file while it is written or linked
+  std::optional<FileError> failure_;
   std::vector<unsigned char> buffer_;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
-  std::uint64_t syncedUpTo_ = 0;
+  std::uint64_t hintedUpTo_ = 0;
 };
 
 }  // namespace wavefile

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "wavefile/byte_source.h"
+#include "wavefile/file_result.h"
 
 namespace wavefile {
 
@@ -23,15 +24,9 @@ constexpr FourCC MakeFourCC(const char* text) {
   return code;
 }
 
-// Results of a descent or ascent: 0 is success, anything else says why it failed.
-using RiffResult = std::uint32_t;
-constexpr RiffResult kRiffOk = 0;
-constexpr RiffResult kRiffChunkNotFound = 1;
-constexpr RiffResult kRiffReadFailed = 2;
-
-// Search modes of a descent.
-constexpr unsigned kFindRiff = 0x20;   // the first "RIFF" chunk from the start of the file
-constexpr unsigned kFindChunk = 0x10;  // the chunk whose identifier is in `ckid`
+// The walk's result codes, which the Open command shows for a failed walk.
+constexpr std::uint32_t kRiffChunkNotFound = 1;
+constexpr std::uint32_t kRiffReadFailed = 2;
 
 struct RiffChunk {
   FourCC ckid = 0;
@@ -47,23 +42,29 @@ class RiffReader {
  public:
   explicit RiffReader(ByteSource& source) : source_(source) {}
 
-  // kFindRiff: from the start of the file, skips any other chunk by its size padded to even;
-  // leaves the position after the form type. kFindChunk: from the current position onward and
-  // within `parent`, the first chunk whose identifier is chunk.ckid; leaves the position at the
-  // start of its data. Fills `chunk` on success.
-  RiffResult Descend(RiffChunk& chunk, const RiffChunk* parent, unsigned flags);
+  // From the start of the file, the first chunk whose identifier is "RIFF", skipping any other by
+  // its size padded to even; leaves the position after the form type.
+  Result<RiffChunk> FindRiff();
+  // From the current position onward and within `parent`, the first chunk with identifier `id`;
+  // leaves the position at the start of its data.
+  Result<RiffChunk> FindChunk(FourCC id, const RiffChunk& parent);
   // Moves to the padded end of `chunk`.
-  RiffResult Ascend(const RiffChunk& chunk);
-  // Reads up to `count` bytes at the position and moves past them; the number read, or -1.
-  std::int64_t Read(void* buffer, std::uint64_t count);
+  void Ascend(const RiffChunk& chunk) { position_ = chunk.PaddedEnd(); }
+  // Reads up to `count` bytes at the position and moves past them.
+  Result<std::uint64_t> Read(void* buffer, std::uint64_t count);
 
   std::uint64_t Position() const { return position_; }
   // Bytes that lie between the position and the end of the file.
   std::uint64_t Remaining() const;
 
  private:
-  // Reads the 8-byte header at `at`; false when the file ends first.
-  RiffResult ReadHeader(std::uint64_t at, FourCC& id, std::uint32_t& size);
+  struct Header {
+    FourCC id = 0;
+    std::uint32_t size = 0;
+  };
+  // The 8-byte chunk header at `at`; a file that ends first has no chunk there.
+  Result<Header> ReadHeader(std::uint64_t at);
+  FileError NotFound() const;
 
   ByteSource& source_;
   std::uint64_t position_ = 0;

@@ -8,11 +8,15 @@
 #include <new>
 #include <stdexcept>
 
+#include "wavefile/riff_reader.h"
+
 namespace wavefile {
 
 namespace {
 
 constexpr std::uint64_t kFormatBytes = 18;
+// The data chunk is read in pieces of this size, so that progress can be shown between them.
+constexpr std::uint64_t kReadPiece = std::uint64_t{16} << 20;
 
 // Field of the fmt bytes, little-endian; 0 unless all of its bytes were read.
 std::uint32_t Field(const std::array<unsigned char, kFormatBytes>& b, std::uint64_t have,
@@ -56,91 +60,68 @@ void ToNativeOrder(std::vector<std::int16_t>& samples) {
 
 }  // namespace
 
-WaveLoadResult LoadWave(ByteSource& source, const ChunkResultReporter& report) {
-  WaveLoadResult result;
+Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
   RiffReader reader(source);
-  auto failed = [&](RiffResult r) {
-    if (report) report(r);
-    return r != kRiffOk;
-  };
-
-  RiffChunk riff;
-  if (failed(reader.Descend(riff, nullptr, kFindRiff))) {
-    result.status = WaveLoadStatus::ChunkError;
-    return result;
-  }
-  RiffChunk fmt;
-  fmt.ckid = MakeFourCC("fmt");
-  if (failed(reader.Descend(fmt, &riff, kFindChunk))) {
-    result.status = WaveLoadStatus::ChunkError;
-    return result;
-  }
+  Result<RiffChunk> riff = reader.FindRiff();
+  if (!riff) return riff.error();
+  Result<RiffChunk> fmt = reader.FindChunk(MakeFourCC("fmt"), riff.value());
+  if (!fmt) return fmt.error();
   std::array<unsigned char, kFormatBytes> formatBytes{};
-  const std::int64_t got =
-      reader.Read(formatBytes.data(), std::min<std::uint64_t>(fmt.cksize, kFormatBytes));
-  result.format = DecodeFormat(formatBytes, got > 0 ? static_cast<std::uint64_t>(got) : 0);
-  if (failed(reader.Ascend(fmt))) {
-    result.status = WaveLoadStatus::ChunkError;
-    return result;
-  }
-  RiffChunk data;
-  data.ckid = MakeFourCC("data");
-  if (failed(reader.Descend(data, &riff, kFindChunk))) {
-    result.status = WaveLoadStatus::ChunkError;
-    return result;
-  }
+  const Result<std::uint64_t> got =
+      reader.Read(formatBytes.data(), std::min<std::uint64_t>(fmt.value().cksize, kFormatBytes));
+  // As with the chunk's size, what the read says is not checked: fields it did not fill are 0,
+  // and the format checks below refuse what is missing.
+  LoadedWave wave;
+  wave.format = DecodeFormat(formatBytes, got ? got.value() : 0);
+  reader.Ascend(fmt.value());
+  Result<RiffChunk> data = reader.FindChunk(MakeFourCC("data"), riff.value());
+  if (!data) return data.error();
 
-  const audio::WaveFormatEx& f = result.format;
-  if (f.wBitsPerSample != 16) {
-    result.status = WaveLoadStatus::NotSixteenBit;
-    return result;
-  }
-  if (f.nSamplesPerSec > kMaxWaveRate) {
-    result.status = WaveLoadStatus::RateTooHigh;
-    return result;
-  }
-  if (f.nSamplesPerSec == 0) {
-    result.status = WaveLoadStatus::RateZero;
-    return result;
-  }
+  const audio::WaveFormatEx& f = wave.format;
+  const auto refuse = [&](Fault fault, std::string why) {
+    return FileError{fault, std::move(why), source.Name(), 0, 0};
+  };
+  if (f.wBitsPerSample != 16) return refuse(Fault::NotSixteenBit, "not 16 bits per sample:");
+  if (f.nSamplesPerSec > kMaxWaveRate) return refuse(Fault::RateTooHigh, "rate above 48000 Hz:");
+  if (f.nSamplesPerSec == 0) return refuse(Fault::RateZero, "rate of 0 Hz:");
   if (f.nChannels != 1 && f.nChannels != 2) {
-    result.status = WaveLoadStatus::UnsupportedChannels;
-    return result;
+    return refuse(Fault::UnsupportedChannels, "neither mono nor stereo:");
   }
 
   // A chunk that claims more than the file holds yields what the file holds.
   const auto present =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(data.cksize, reader.Remaining()));
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(data.value().cksize, reader.Remaining()));
   try {
     const std::size_t values = (static_cast<std::size_t>(present) + 1) / 2;
     // Reserved first, so that the hint is given before the memory is first touched.
-    result.data.reserve(values);
-    PreferHugePages(result.data.data(), values * sizeof(std::int16_t));
-    result.data.resize(values);
+    wave.data.reserve(values);
+    PreferHugePages(wave.data.data(), values * sizeof(std::int16_t));
+    wave.data.resize(values);
   } catch (const std::bad_alloc&) {
-    result.status = WaveLoadStatus::OutOfMemory;
-    return result;
+    return refuse(Fault::OutOfMemory, "not enough memory for the data of");
   } catch (const std::length_error&) {
-    result.status = WaveLoadStatus::OutOfMemory;
-    return result;
+    return refuse(Fault::OutOfMemory, "not enough memory for the data of");
   }
-  const std::int64_t read = present == 0 ? 0 : reader.Read(result.data.data(), present);
-  if (read < 0) {
-    result.data = {};
-    result.status = WaveLoadStatus::ReadError;
-    return result;
+  auto* out = reinterpret_cast<unsigned char*>(wave.data.data());
+  std::uint64_t read = 0;
+  while (read < present) {
+    const std::uint64_t piece = std::min<std::uint64_t>(present - read, kReadPiece);
+    Result<std::uint64_t> n = reader.Read(out + read, piece);
+    if (!n) return n.error();
+    read += n.value();
+    if (progress) progress(read, present);
+    if (n.value() < piece) break;  // the file ended early
   }
-  result.dataBytes = static_cast<std::uint32_t>(read);
-  result.data.resize((static_cast<std::size_t>(result.dataBytes) + 1) / 2);
-  ToNativeOrder(result.data);
-  result.status = WaveLoadStatus::Loaded;
-  return result;
+  wave.dataBytes = static_cast<std::uint32_t>(read);
+  wave.data.resize((static_cast<std::size_t>(wave.dataBytes) + 1) / 2);
+  ToNativeOrder(wave.data);
+  return wave;
 }
 
-WaveLoadResult LoadWaveFile(const std::string& path, const ChunkResultReporter& report) {
+Result<LoadedWave> LoadWaveFile(const std::string& path, const Progress& progress) {
   FileByteSource file;
-  if (!file.Open(path)) return {};
-  return LoadWave(file, report);
+  if (Result<void> opened = file.Open(path); !opened) return opened.error();
+  return LoadWave(file, progress);
 }
 
 }  // namespace wavefile

@@ -2,17 +2,10 @@
 
 #include <bit>
 #include <cerrno>
-#include <system_error>
-
-#include "wavefile/replacing_file.h"
 
 namespace wavefile {
 
 namespace {
-
-// The one WAV file being written.
-ReplacingFile WriterFile;
-std::uint64_t WriterExpectedBytes = 0;
 
 void Put16(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v);
@@ -24,20 +17,6 @@ void Put32(unsigned char* p, std::uint32_t v) {
 }
 void PutId(unsigned char* p, const char* id) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(id[i]);
-}
-
-void WriteHeader(const WaveParams& params, const std::string& path, int channels) {
-  const auto data = std::uint64_t{2} * static_cast<std::uint32_t>(channels) *
-                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(params.frameCount));
-  // Sizes beyond 32 bits cannot be written in the header; refuse rather than wrap.
-  if (params.frameCount < 0 || data + 36 > 0xFFFFFFFFu) {
-    errno = EFBIG;
-    throw std::system_error(errno, std::generic_category(), "too many frames for a WAV file");
-  }
-  const auto header = WaveHeaderBytes(params, channels);
-  WriterFile.Create(path);
-  WriterExpectedBytes = kWaveHeaderBytes + data;
-  WriterFile.Append(header.data(), header.size());
 }
 
 }  // namespace
@@ -77,36 +56,46 @@ std::int16_t WaveSampleFromDouble(double x) {
   return static_cast<std::int16_t>(u - 32768);
 }
 
-void WriteWaveHeaderMono(const WaveParams& params, const std::string& path) {
+void WaveWriter::WriteHeader(const WaveParams& params, const std::string& path, int channels) {
+  const auto data = std::uint64_t{2} * static_cast<std::uint32_t>(channels) *
+                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(params.frameCount));
+  file_.Create(path);
+  expectedBytes_ = kWaveHeaderBytes + data;
+  // Sizes beyond 32 bits cannot be written in the header: refused rather than wrapped.
+  if (params.frameCount < 0 || data + 36 > 0xFFFFFFFFu) {
+    file_.Fail({Fault::TooLarge, "too many frames for a WAV file:", path, EFBIG, 0});
+    return;
+  }
+  const auto header = WaveHeaderBytes(params, channels);
+  file_.Append(header.data(), header.size());
+}
+
+void WaveWriter::WriteWaveHeaderMono(const WaveParams& params, const std::string& path) {
   WriteHeader(params, path, 1);
 }
 
-void WriteWaveHeaderStereo(const WaveParams& params, const std::string& path) {
+void WaveWriter::WriteWaveHeaderStereo(const WaveParams& params, const std::string& path) {
   WriteHeader(params, path, 2);
 }
 
-void WriteWaveSample(double x) {
+void WaveWriter::WriteWaveSample(double x) {
   const auto v = static_cast<std::uint16_t>(WaveSampleFromDouble(x));
-  WriterFile.AppendPair(static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8));
+  file_.AppendPair(static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8));
 }
 
-void WriteWaveSamples(const std::int16_t* samples, std::size_t count) {
+void WaveWriter::WriteWaveSamples(std::span<const std::int16_t> samples, const Progress& progress) {
   if constexpr (std::endian::native == std::endian::little) {
-    WriterFile.Append(samples, count * sizeof(std::int16_t));
+    file_.Append(samples.data(), samples.size_bytes(), progress);
   } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto v = static_cast<std::uint16_t>(samples[i]);
-      WriterFile.AppendPair(static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8));
+    for (std::int16_t s : samples) {
+      const auto v = static_cast<std::uint16_t>(s);
+      file_.AppendPair(static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8));
     }
   }
 }
 
-void CloseWaveFile() {
-  WriterFile.Finish(WriterExpectedBytes);
-}
-
-void AbandonWaveFile() noexcept {
-  WriterFile.Abandon();
+Result<void> WaveWriter::CloseWaveFile() {
+  return file_.Finish(expectedBytes_);
 }
 
 }  // namespace wavefile

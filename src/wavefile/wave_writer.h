@@ -1,13 +1,16 @@
 // The WAV writer: a 44-byte header with both sizes computed in advance from the frame count, then
-// signed 16-bit little-endian samples, then the close that puts the finished file in place.
-// There is one output file at a time (WriterFile). Failures are thrown; the Save routines catch
-// them.
+// signed 16-bit little-endian samples, then the close that puts the finished file in place. The
+// first failure of a sequence is kept and returned by the close; the steps after it do nothing.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "wavefile/file_result.h"
+#include "wavefile/replacing_file.h"
 
 namespace wavefile {
 
@@ -25,16 +28,26 @@ std::array<unsigned char, kWaveHeaderBytes> WaveHeaderBytes(const WaveParams& pa
 // The sample conversion: x = -1.0 .. +1.0 at a full scale of 32768, clamped, rounded half up.
 std::int16_t WaveSampleFromDouble(double x);
 
-// Start a file at `path` (UTF-8) and write its header.
-void WriteWaveHeaderMono(const WaveParams& params, const std::string& path);
-void WriteWaveHeaderStereo(const WaveParams& params, const std::string& path);
-// Appends one sample, converted.
-void WriteWaveSample(double x);
-// Appends samples as they are; the same bytes as WriteWaveSample(v / 32768.0) for each v.
-void WriteWaveSamples(const std::int16_t* samples, std::size_t count);
-// Completes the file and puts it in place; throws when it is not exactly what the header said.
-void CloseWaveFile();
-// Drops an unfinished file and leaves the target as it was; never throws.
-void AbandonWaveFile() noexcept;
+// One WAV file being written: a header writer, then exactly the samples its frame count
+// announces, then CloseWaveFile.
+class WaveWriter {
+ public:
+  // Start a file at `path` (UTF-8) and write its header.
+  void WriteWaveHeaderMono(const WaveParams& params, const std::string& path);
+  void WriteWaveHeaderStereo(const WaveParams& params, const std::string& path);
+  // Appends one sample, converted.
+  void WriteWaveSample(double x);
+  // Appends samples as they are: the same bytes as WriteWaveSample(v / 32768.0) for each v.
+  void WriteWaveSamples(std::span<const std::int16_t> samples, const Progress& progress = {});
+  // Completes the file and puts it in place; or the first failure of the sequence, and the
+  // target as it was. A file that holds other than the header says is a failure.
+  Result<void> CloseWaveFile();
+
+ private:
+  void WriteHeader(const WaveParams& params, const std::string& path, int channels);
+
+  ReplacingFile file_;
+  std::uint64_t expectedBytes_ = 0;
+};
 
 }  // namespace wavefile

@@ -28,9 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
+#include "app/startup.h"
 #include "desktop/portaudio_wave_out.h"
-#include "editor/right_form.h"
 #include "platform/os/resident_memory.h"
 
 namespace {
@@ -256,10 +255,8 @@ int main(int argc, char** argv) {
   WakingPoster poster;
   Services services{boxes, boxes, device, version, launcher, queue, poster};
   AppState app;
-  TForm1 form1(app, services);
-  form1.FormCreate();
-  TForm2 form2(app, boxes);
-  form2.FormCreate();
+  Windows windows(app, services);
+  TForm1& form1 = windows.form1;
 
   form1.RadioGroup2.SetItemIndex(o.channels - 1);
   app.SampleRate = o.rate;

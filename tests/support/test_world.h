@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
-#include "editor/right_form.h"
-#include "platform/audio/simulated_wave_out.h"
+#include "app/startup.h"
 #include "support/scripted_dialogs.h"
+#include "support/simulated_wave_out.h"
 
 class FixedVersion : public os::VersionQuery {
  public:
@@ -43,8 +42,7 @@ struct TestWorld {
   ui::QueuePoster poster{queue};
   Services services{dialogs, dialogs, device, versionQuery, launcher, queue, poster};
   AppState app;
-  std::optional<TForm1> form1Storage;
-  std::optional<TForm2> form2Storage;
-  TForm1& form1;
-  TForm2& form2;
+  Windows windows{app, services};
+  TForm1& form1 = windows.form1;
+  TForm2& form2 = windows.form2;
 };

@@ -37,10 +37,10 @@ TEST(Synthesis, EveryScannedRowGivesTheTruncatedScaleAndFullScaleIs32767) {
     EXPECT_EQ(Block(w)[static_cast<std::size_t>((t.row - 20) * 10)], t.sample) << t.row;
   }
   // The conversion itself, also where the clamps act (beyond the scanned rows).
-  EXPECT_EQ(RowAmplitude(100), 32767);
-  EXPECT_EQ(RowAmplitude(-100), -32768);  // only +full scale is held back
-  EXPECT_EQ(RowAmplitude(150), 32767);
-  EXPECT_EQ(RowAmplitude(-150), -32768);
+  EXPECT_EQ(synth::RowAmplitude(100), 32767);
+  EXPECT_EQ(synth::RowAmplitude(-100), -32768);  // only +full scale is held back
+  EXPECT_EQ(synth::RowAmplitude(150), 32767);
+  EXPECT_EQ(synth::RowAmplitude(-150), -32768);
 }
 
 TEST(Synthesis, TheLowestInkOfTheScannedAreaDecides) {

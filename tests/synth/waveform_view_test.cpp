@@ -57,7 +57,7 @@ TEST(GeneratedView, FullScaleSamplesDrawOnRows20And80) {
   for (const auto& c : cases) {
     TestWorld w;
     w.app.BlockSamples[0].fill(c.sample);
-    DrawGeneratedView(w.app, 0, false);
+    w.form1.DrawGeneratedView(0, false);
     ExpectCurveOnRow(View(w.form1), c.row);
   }
 }
@@ -72,7 +72,7 @@ TEST(GeneratedView, TheLastSampleInsideTheViewInEachInterval) {
     TestWorld w;
     w.form1.RadioGroup1.SetItemIndex(c.interval);
     w.app.BlockSamples[0][c.sample] = 32767;
-    DrawGeneratedView(w.app, 0, false);
+    w.form1.DrawGeneratedView(0, false);
     std::vector<int> peak;
     for (const gdi::Point& p : GreenPixels(View(w.form1))) {
       if (p.y == 20) peak.push_back(p.x);
@@ -111,7 +111,7 @@ TEST(GeneratedView, ColumnStrokesGiveExactlyTheLineByLinePixels) {
           level = walk ? std::clamp(level + step(random), -32768, 32767) : any(random);
           s = static_cast<std::int16_t>(level);
         }
-        DrawGeneratedView(w.app, 0, true);
+        w.form1.DrawGeneratedView(0, true);
         const int factor = interval == 1 ? 1 : 10;
         const std::int16_t* block = w.app.BlockSamples[0].data();
         EXPECT_EQ(GreenPixels(View(w.form1)), LineByLineCurve(block, 2, rate, factor))
@@ -127,7 +127,7 @@ TEST(GeneratedView, StereoDrawsEachChannelInItsWindowAndMonoLeavesTheRightOne) {
   TestWorld w;
   w.form1.RadioGroup2.SetItemIndex(1);
   for (std::size_t k = 0; k < 44100; ++k) w.app.BlockSamples[0][2 * k + 1] = 32767;
-  DrawGeneratedView(w.app, 0, true);
+  w.form1.DrawGeneratedView(0, true);
   ExpectCurveOnRow(View(w.form1), 50);
   ExpectCurveOnRow(View(w.form2), 20);
 
@@ -145,7 +145,7 @@ TEST(GeneratedView, StereoDrawsEachChannelInItsWindowAndMonoLeavesTheRightOne) {
 
   const gdi::Picture right = View(w.form2);
   w.app.BlockSamples[0].fill(-32768);
-  DrawGeneratedView(w.app, 0, false);
+  w.form1.DrawGeneratedView(0, false);
   ExpectCurveOnRow(View(w.form1), 80);
   EXPECT_TRUE(View(w.form2) == right);
 }

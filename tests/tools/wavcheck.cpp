@@ -11,33 +11,35 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
-#include "app/app_state.h"
 #include "wavefile/save_routines.h"
 #include "wavefile/wave_loader.h"
 
 namespace {
 
-const char* StatusName(wavefile::WaveLoadStatus s) {
-  switch (s) {
-    case wavefile::WaveLoadStatus::Loaded:
-      return "Loaded";
-    case wavefile::WaveLoadStatus::CannotOpen:
+const char* FaultName(wavefile::Fault f) {
+  switch (f) {
+    case wavefile::Fault::CannotOpen:
       return "CannotOpen";
-    case wavefile::WaveLoadStatus::ChunkError:
+    case wavefile::Fault::ChunkNotFound:
       return "ChunkError";
-    case wavefile::WaveLoadStatus::NotSixteenBit:
-      return "NotSixteenBit";
-    case wavefile::WaveLoadStatus::RateTooHigh:
-      return "RateTooHigh";
-    case wavefile::WaveLoadStatus::RateZero:
-      return "RateZero";
-    case wavefile::WaveLoadStatus::UnsupportedChannels:
-      return "UnsupportedChannels";
-    case wavefile::WaveLoadStatus::OutOfMemory:
-      return "OutOfMemory";
-    case wavefile::WaveLoadStatus::ReadError:
+    case wavefile::Fault::ReadFailed:
       return "ReadError";
+    case wavefile::Fault::NotSixteenBit:
+      return "NotSixteenBit";
+    case wavefile::Fault::RateTooHigh:
+      return "RateTooHigh";
+    case wavefile::Fault::RateZero:
+      return "RateZero";
+    case wavefile::Fault::UnsupportedChannels:
+      return "UnsupportedChannels";
+    case wavefile::Fault::OutOfMemory:
+      return "OutOfMemory";
+    case wavefile::Fault::TooLarge:
+      return "TooLarge";
+    case wavefile::Fault::WriteFailed:
+      return "WriteFailed";
   }
   return "?";
 }
@@ -53,6 +55,13 @@ int Usage() {
   return 2;
 }
 
+// A save that failed says why.
+int Saved(const wavefile::SaveOutcome& outcome) {
+  if (outcome.code == SaveResultOk) return 0;
+  std::cerr << outcome.failure->Text() << '\n';
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,51 +69,50 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "block") {
     if (argc != 6) return Usage();
-    AppState app;
     const int channels = std::atoi(argv[4]);
-    app.SampleRate = std::atoi(argv[5]);
-    if ((channels != 1 && channels != 2) || app.SampleRate < 1 || app.SampleRate > kMaxSampleRate) {
-      return Usage();
-    }
+    const int rate = std::atoi(argv[5]);
+    if ((channels != 1 && channels != 2) || rate < 1 || rate > 48000) return Usage();
+    std::vector<std::int16_t> block(96000);
     std::uint32_t x = 12345;
-    for (int i = 0; i < kBlockCapacity; ++i) {
+    for (std::int16_t& v : block) {
       x = x * 1103515245u + 12345u;
-      const auto v = static_cast<std::int16_t>(x >> 16);
-      app.BlockSamples[0][static_cast<std::size_t>(i)] = v;
-      app.BlockSamples[1][static_cast<std::size_t>(i)] = v;
+      v = static_cast<std::int16_t>(x >> 16);
     }
-    app.SaveFileName = argv[2];
-    if (SaveGeneratedBlock(app, channels - 1) != SaveResultOk) return 1;
+    if (const int failed =
+            Saved(wavefile::SaveGeneratedBlock(argv[2], block, rate, channels - 1))) {
+      return failed;
+    }
     std::string expected;
-    const std::size_t second = static_cast<std::size_t>(channels * app.SampleRate) * 2;
+    const std::size_t second = static_cast<std::size_t>(channels * rate) * 2;
     for (int repeat = 0; repeat < 3; ++repeat) {
-      expected.append(reinterpret_cast<const char*>(app.BlockSamples[0].data()), second);
+      expected.append(reinterpret_cast<const char*>(block.data()), second);
     }
     return WriteRaw(argv[3], expected.data(), expected.size()) ? 0 : 1;
   }
 
-  wavefile::WaveLoadResult r = wavefile::LoadWaveFile(argv[2], {});
+  wavefile::Result<wavefile::LoadedWave> r = wavefile::LoadWaveFile(argv[2]);
   if (command == "info") {
-    std::cout << StatusName(r.status) << ' ' << r.format.nChannels << ' ' << r.format.nSamplesPerSec
-              << ' ' << r.dataBytes << '\n';
+    if (!r) {
+      std::cout << FaultName(r.error().fault) << " 0 0 0\n";
+      return 0;
+    }
+    const wavefile::LoadedWave& w = r.value();
+    std::cout << "Loaded " << w.format.nChannels << ' ' << w.format.nSamplesPerSec << ' '
+              << w.dataBytes << '\n';
     return 0;
   }
-  if (r.status != wavefile::WaveLoadStatus::Loaded) {
-    std::cerr << argv[2] << ": " << StatusName(r.status) << '\n';
+  if (!r) {
+    std::cerr << r.error().Text() << '\n';
     return 1;
   }
+  const wavefile::LoadedWave& w = r.value();
   if (command == "dump" && argc == 4) {
-    return WriteRaw(argv[3], r.data.data(), r.dataBytes) ? 0 : 1;
+    return WriteRaw(argv[3], w.data.data(), w.dataBytes) ? 0 : 1;
   }
   if (command == "resave" && argc == 4) {
-    AppState app;
-    app.LoadedFormat = r.format;
-    app.LoadedDataBytes = r.dataBytes;
-    app.LoadedData = std::move(r.data);
-    app.LoadedFrameBytes = r.format.nChannels * (r.format.wBitsPerSample / 8u);
-    app.SampleRate = static_cast<std::int32_t>(r.format.nSamplesPerSec);
-    app.SaveFileName = argv[3];
-    return SaveLoadedData(app, app.LoadedFormat.nChannels - 1) == SaveResultOk ? 0 : 1;
+    const wavefile::LoadedFile file{w.format, w.data, w.dataBytes,
+                                    w.format.nChannels * (w.format.wBitsPerSample / 8u)};
+    return Saved(wavefile::SaveLoadedData(argv[3], file, w.format.nChannels - 1));
   }
   return Usage();
 }

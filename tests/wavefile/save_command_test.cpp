@@ -24,9 +24,10 @@ std::vector<std::string> SuccessLines(const std::string& path) {
   return {kProgressLines[0], kProgressLines[1], "完了！", "出力ファイル：" + path};
 }
 
-std::vector<std::string> FailureLines(const std::string& path) {
-  return {kProgressLines[0], kProgressLines[1], kFailureLines[0],
-          kFailureLines[1],  "完了！",          "出力ファイル：" + path};
+// The failure texts, then the reason in the file layer's and the system's words.
+std::vector<std::string> FailureLines(const std::string& path, const std::string& reason) {
+  return {kProgressLines[0], kProgressLines[1],      kFailureLines[0], kFailureLines[1], reason,
+          "完了！",          "出力ファイル：" + path};
 }
 
 void FillBlock(AppState& app, const std::vector<std::int16_t>& values) {
@@ -115,18 +116,20 @@ TEST(SaveCommand, AnIncompleteLastFrameIsNotWritten) {
 }
 
 TEST(SaveCommand, LoadedSampleNeverReachesPastTheLoadedBytes) {
-  AppState app;
-  SetLoadedFile(app, 2, 8000, {10, 20, 30, 40, 50, 60}, 10);
-  EXPECT_EQ(LoadedSample(app, 0, 1), 20);
-  EXPECT_EQ(LoadedSample(app, 2, 0), 50);
-  EXPECT_EQ(LoadedSample(app, 2, 1), 0) << "byte 10 and on were not loaded";
-  EXPECT_EQ(LoadedSample(app, 1000000, 0), 0);
-  EXPECT_EQ(LoadedSample(app, -1, 0), 0);
-  app.LoadedFormat.nChannels = 3;
-  EXPECT_EQ(LoadedSample(app, 0, 0), 0);
-  app.LoadedFormat.nChannels = 1;
-  app.LoadedFormat.wBitsPerSample = 24;
-  EXPECT_EQ(LoadedSample(app, 0, 0), 0);
+  const std::vector<std::int16_t> data = {10, 20, 30, 40, 50, 60};
+  wavefile::LoadedFile file{{}, data, 10, 4};
+  file.format.nChannels = 2;
+  file.format.wBitsPerSample = 16;
+  EXPECT_EQ(wavefile::LoadedSample(file, 0, 1), 20);
+  EXPECT_EQ(wavefile::LoadedSample(file, 2, 0), 50);
+  EXPECT_EQ(wavefile::LoadedSample(file, 2, 1), 0) << "byte 10 and on were not loaded";
+  EXPECT_EQ(wavefile::LoadedSample(file, 1000000, 0), 0);
+  EXPECT_EQ(wavefile::LoadedSample(file, -1, 0), 0);
+  file.format.nChannels = 3;
+  EXPECT_EQ(wavefile::LoadedSample(file, 0, 0), 0);
+  file.format.nChannels = 1;
+  file.format.wBitsPerSample = 24;
+  EXPECT_EQ(wavefile::LoadedSample(file, 0, 0), 0);
 }
 
 TEST(SaveCommand, AZeroFrameSizeFailsInsteadOfDividingByZero) {
@@ -134,7 +137,9 @@ TEST(SaveCommand, AZeroFrameSizeFailsInsteadOfDividingByZero) {
   TempDir dir;
   SetLoadedFile(w.app, 1, 8000, {1, 2}, 4);
   w.app.LoadedFrameBytes = 0;
-  EXPECT_EQ(Save(w, dir.File("zero.wav")).log, FailureLines(dir.File("zero.wav")));
+  const std::string path = dir.File("zero.wav");
+  EXPECT_EQ(Save(w, path).log,
+            FailureLines(path, "the opened file's frames have no size: " + path));
   EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -168,15 +173,20 @@ TEST(SaveCommand, TheDialogStartsFromNoNameThenFromTheLastChosenName) {
 TEST(SaveCommand, ATargetThatCannotBeWrittenFailsAndLeavesNothing) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder");
-  const std::string targets[] = {
-      dir.File("folder"),
-      dir.File("missing/out.wav"),
-      "",
+  const struct {
+    std::string target;
+    std::string reason;
+  } cases[] = {
+      {dir.File("folder"), "cannot write " + dir.File("folder") + ": Is a directory"},
+      {dir.File("missing/out.wav"), "cannot create a file in " + dir.File("missing") + " for " +
+                                        dir.File("missing/out.wav") +
+                                        ": No such file or directory"},
+      {"", "cannot create a file without a name: No such file or directory"},
   };
-  for (const std::string& target : targets) {
+  for (const auto& [target, reason] : cases) {
     SCOPED_TRACE(target);
     TestWorld w;
-    EXPECT_EQ(Save(w, target).log, FailureLines(target));
+    EXPECT_EQ(Save(w, target).log, FailureLines(target, reason));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"folder"});
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder"));
   }
@@ -184,7 +194,8 @@ TEST(SaveCommand, ATargetThatCannotBeWrittenFailsAndLeavesNothing) {
 
 TEST(SaveCommand, AFullDeviceIsReportedAsAFailure) {
   TestWorld w;
-  EXPECT_EQ(Save(w, "/dev/full").log, FailureLines("/dev/full"));
+  EXPECT_EQ(Save(w, "/dev/full").log,
+            FailureLines("/dev/full", "cannot write /dev/full: No space left on device"));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "the device stays a device";
 }
 
@@ -199,15 +210,15 @@ void InChild(Body body) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// A write that fails in the middle of the file: an existing target keeps its old content and
-// the temporary file is removed.
-void ExpectFailedWriteKeepsTarget(TempDir& dir) {
+// A write that fails in the middle of the file with the system's `reason`: an existing target
+// keeps its old content and no other file is left.
+void ExpectFailedWriteKeepsTarget(TempDir& dir, const std::string& reason) {
   const Bytes old = Wave16(1, 8000, PatternSamples(100));
   const std::string path = dir.Write("keep.wav", old);
   TestWorld w;
   w.form1.RadioGroup2.SetItemIndex(1);
   FillBlock(w.app, PatternSamples(static_cast<std::size_t>(kBlockCapacity)));
-  EXPECT_EQ(Save(w, path).log, FailureLines(path));
+  EXPECT_EQ(Save(w, path).log, FailureLines(path, "cannot write " + path + ": " + reason));
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.wav"});
 }
@@ -219,7 +230,7 @@ TEST(SaveCommandDeathTest, AWriteErrorMidwayKeepsTheOldFile) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64 * 1024, RLIM_INFINITY};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    ExpectFailedWriteKeepsTarget(dir);
+    ExpectFailedWriteKeepsTarget(dir, "File too large");
   });
 }
 
@@ -243,7 +254,7 @@ TEST(SaveCommandDeathTest, AFullDiskKeepsTheOldFile) {
   InChild([&] {
     ASSERT_TRUE(EnterPrivateMounts());
     ASSERT_EQ(::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k"), 0);
-    ExpectFailedWriteKeepsTarget(dir);
+    ExpectFailedWriteKeepsTarget(dir, "No space left on device");
   });
 }
 

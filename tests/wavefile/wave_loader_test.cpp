@@ -3,19 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memory_byte_source.h"
 #include "support/wav_files.h"
 #include "wavefile/riff_reader.h"
 
 namespace {
 
-using wavefile::WaveLoadStatus;
+using wavefile::Fault;
 
-wavefile::WaveLoadResult Load(const Bytes& bytes,
-                              std::vector<wavefile::RiffResult>* codes = nullptr) {
-  wavefile::MemoryByteSource source(bytes.data(), bytes.size());
-  return wavefile::LoadWave(source, [&](wavefile::RiffResult r) {
-    if (codes != nullptr) codes->push_back(r);
-  });
+wavefile::Result<wavefile::LoadedWave> Load(const Bytes& bytes) {
+  MemoryByteSource source(bytes.data(), bytes.size());
+  return wavefile::LoadWave(source);
 }
 
 Bytes Concat(Bytes a, const Bytes& b) {
@@ -29,47 +27,42 @@ TEST(RiffReader, FindsChunksByTheSearchRules) {
   const Bytes junk = {'J', 'U', 'N', 'K', 3, 0, 0, 0, 'a', 'b', 'c', 0};
   const Bytes riff = RiffBytes({{"odd ", {1, 2, 3}, {}}, {"data", {9, 8}, {}}}, "XYZW");
   const Bytes file = Concat(junk, riff);
-  wavefile::MemoryByteSource source(file.data(), file.size());
+  MemoryByteSource source(file.data(), file.size());
   wavefile::RiffReader reader(source);
 
-  wavefile::RiffChunk outer;
-  ASSERT_EQ(reader.Descend(outer, nullptr, wavefile::kFindRiff), wavefile::kRiffOk);
-  EXPECT_EQ(outer.dataOffset, 20u);
-  EXPECT_EQ(outer.fccType, wavefile::MakeFourCC("XYZW"));
+  const auto outer = reader.FindRiff();
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(outer.value().dataOffset, 20u);
+  EXPECT_EQ(outer.value().fccType, wavefile::MakeFourCC("XYZW"));
   EXPECT_EQ(reader.Position(), 24u) << "after the form type";
 
-  wavefile::RiffChunk odd;
-  odd.ckid = wavefile::MakeFourCC("odd");
-  ASSERT_EQ(reader.Descend(odd, &outer, wavefile::kFindChunk), wavefile::kRiffOk);
-  EXPECT_EQ(odd.cksize, 3u);
+  const auto odd = reader.FindChunk(wavefile::MakeFourCC("odd"), outer.value());
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd.value().cksize, 3u);
   EXPECT_EQ(reader.Position(), 32u);
-  ASSERT_EQ(reader.Ascend(odd), wavefile::kRiffOk);
+  reader.Ascend(odd.value());
   EXPECT_EQ(reader.Position(), 36u) << "the pad byte is skipped";
 
-  wavefile::RiffChunk again;
-  again.ckid = wavefile::MakeFourCC("odd");
-  EXPECT_EQ(reader.Descend(again, &outer, wavefile::kFindChunk), wavefile::kRiffChunkNotFound)
-      << "the search starts at the current position";
+  const auto again = reader.FindChunk(wavefile::MakeFourCC("odd"), outer.value());
+  ASSERT_FALSE(again) << "the search starts at the current position";
+  EXPECT_EQ(again.error().fault, Fault::ChunkNotFound);
+  EXPECT_EQ(again.error().chunkResult, wavefile::kRiffChunkNotFound);
 
-  wavefile::RiffChunk data;
-  data.ckid = wavefile::MakeFourCC("data");
-  reader.Ascend(odd);
-  ASSERT_EQ(reader.Descend(data, &outer, wavefile::kFindChunk), wavefile::kRiffOk);
+  reader.Ascend(odd.value());
+  ASSERT_TRUE(reader.FindChunk(wavefile::MakeFourCC("data"), outer.value()));
   std::uint8_t got[2] = {};
-  EXPECT_EQ(reader.Read(got, 2), 2);
+  EXPECT_EQ(reader.Read(got, 2).value(), 2u);
   EXPECT_EQ(got[0], 9);
 }
 
 TEST(RiffReader, AChunkOutsideItsParentIsNotFound) {
   // The RIFF chunk claims only its form type; "data" follows it in the file.
   const Bytes file = RiffBytes({FmtChunk(1, 1, 8000, 16), DataChunk({1})}, "WAVE", 4);
-  wavefile::MemoryByteSource source(file.data(), file.size());
+  MemoryByteSource source(file.data(), file.size());
   wavefile::RiffReader reader(source);
-  wavefile::RiffChunk outer;
-  ASSERT_EQ(reader.Descend(outer, nullptr, wavefile::kFindRiff), wavefile::kRiffOk);
-  wavefile::RiffChunk fmt;
-  fmt.ckid = wavefile::MakeFourCC("fmt");
-  EXPECT_NE(reader.Descend(fmt, &outer, wavefile::kFindChunk), wavefile::kRiffOk);
+  const auto outer = reader.FindRiff();
+  ASSERT_TRUE(outer);
+  EXPECT_FALSE(reader.FindChunk(wavefile::MakeFourCC("fmt"), outer.value()));
 }
 
 TEST(WaveLoader, AcceptsWhatTheFormatChecksLetThrough) {
@@ -104,15 +97,12 @@ TEST(WaveLoader, AcceptsWhatTheFormatChecksLetThrough) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<wavefile::RiffResult> codes;
-    const auto r = Load(c.file, &codes);
-    ASSERT_EQ(r.status, WaveLoadStatus::Loaded);
-    EXPECT_EQ(codes, (std::vector<wavefile::RiffResult>{0, 0, 0, 0}))
-        << "three descents, one ascent";
-    EXPECT_EQ(r.format.nChannels, c.channels);
-    EXPECT_EQ(r.format.nSamplesPerSec, c.rate);
-    EXPECT_EQ(r.dataBytes, 40u);
-    EXPECT_EQ(r.data, s);
+    const auto r = Load(c.file);
+    ASSERT_TRUE(r) << r.error().Text();
+    EXPECT_EQ(r.value().format.nChannels, c.channels);
+    EXPECT_EQ(r.value().format.nSamplesPerSec, c.rate);
+    EXPECT_EQ(r.value().dataBytes, 40u);
+    EXPECT_EQ(r.value().data, s);
   }
 }
 
@@ -128,33 +118,51 @@ TEST(WaveLoader, LoadsOnlyTheDataBytesTheFileHolds) {
     const Bytes file = RiffBytes({FmtChunk(1, 1, 8000, 16), {"data", SamplesLE(s), c.declared}},
                                  "WAVE", 0xFFFFFFFFu);
     const auto r = Load(file);
-    ASSERT_EQ(r.status, WaveLoadStatus::Loaded);
+    ASSERT_TRUE(r);
     const std::uint32_t expected = std::min<std::uint32_t>(c.declared, 100);
-    EXPECT_EQ(r.dataBytes, expected);
-    ASSERT_EQ(r.data.size(), (expected + 1) / 2);
-    for (std::size_t i = 0; i < expected / 2; ++i) EXPECT_EQ(r.data[i], s[i]);
+    EXPECT_EQ(r.value().dataBytes, expected);
+    ASSERT_EQ(r.value().data.size(), (expected + 1) / 2);
+    for (std::size_t i = 0; i < expected / 2; ++i) EXPECT_EQ(r.value().data[i], s[i]);
   }
 }
 
 TEST(WaveLoader, FormatFieldsTheChunkDoesNotHoldWholeAreZero) {
   Bytes fmt = FmtChunk(1, 2, 44100, 16).data;
-  fmt.resize(15);  // half of the bits field
+  fmt.resize(15);  // half of the bits field: read as 0, so refused
   const auto r = Load(RiffBytes({{"fmt ", fmt, {}}, DataChunk({1, 2})}));
-  EXPECT_EQ(r.status, WaveLoadStatus::NotSixteenBit);
-  EXPECT_EQ(r.format.wBitsPerSample, 0u);
-  EXPECT_EQ(r.format.nBlockAlign, 4u);
-  EXPECT_EQ(r.format.nSamplesPerSec, 44100u);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().fault, Fault::NotSixteenBit);
+  // Seventeen bytes hold half of the extra-size field: it stays 0, the fields before it count.
+  fmt = FmtChunk(1, 2, 44100, 16).data;
+  fmt.push_back(0xFF);
+  const auto partial = Load(RiffBytes({{"fmt ", fmt, {}}, DataChunk({1, 2})}));
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial.value().format.cbSize, 0u);
+  EXPECT_EQ(partial.value().format.nBlockAlign, 4u);
+  EXPECT_EQ(partial.value().format.nSamplesPerSec, 44100u);
 }
 
 TEST(WaveLoader, OpensOnlyRegularFilesByTheirUtf8Names) {
   TempDir dir;
   const std::vector<std::int16_t> s = PatternSamples(8);
-  const auto ok = wavefile::LoadWaveFile(dir.Write("波形テスト.wav", Wave16(1, 8000, s)), {});
-  EXPECT_EQ(ok.status, WaveLoadStatus::Loaded);
-  EXPECT_EQ(ok.data, s);
-  EXPECT_EQ(wavefile::LoadWaveFile(dir.File("missing.wav"), {}).status, WaveLoadStatus::CannotOpen);
-  EXPECT_EQ(wavefile::LoadWaveFile(dir.path().string(), {}).status, WaveLoadStatus::CannotOpen);
-  EXPECT_EQ(wavefile::LoadWaveFile("/dev/zero", {}).status, WaveLoadStatus::CannotOpen);
+  const auto ok = wavefile::LoadWaveFile(dir.Write("波形テスト.wav", Wave16(1, 8000, s)));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok.value().data, s);
+  const struct {
+    std::string path;
+    std::string reason;
+  } refused[] = {
+      {dir.File("missing.wav"),
+       "cannot open " + dir.File("missing.wav") + ": No such file or directory"},
+      {dir.path().string(), "not a regular file: " + dir.path().string()},
+      {"/dev/zero", "not a regular file: /dev/zero"},
+  };
+  for (const auto& [path, reason] : refused) {
+    const auto r = wavefile::LoadWaveFile(path);
+    ASSERT_FALSE(r) << path;
+    EXPECT_EQ(r.error().fault, Fault::CannotOpen);
+    EXPECT_EQ(r.error().Text(), reason);
+  }
 }
 
 }  // namespace

@@ -31,13 +31,14 @@ TEST(WaveWriter, HeaderFieldsFollowTheFrameCountAndTheWriterChosen) {
     SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.frames << " frames");
     const WaveParams params{44100, 16, 0, c.frames};
     const std::string path = dir.File("h.wav");
+    wavefile::WaveWriter writer;
     if (c.channels == 2) {
-      wavefile::WriteWaveHeaderStereo(params, path);
+      writer.WriteWaveHeaderStereo(params, path);
     } else {
-      wavefile::WriteWaveHeaderMono(params, path);
+      writer.WriteWaveHeaderMono(params, path);
     }
-    for (std::int32_t i = 0; i < c.frames * c.channels; ++i) wavefile::WriteWaveSample(0.0);
-    wavefile::CloseWaveFile();
+    for (std::int32_t i = 0; i < c.frames * c.channels; ++i) writer.WriteWaveSample(0.0);
+    ASSERT_TRUE(writer.CloseWaveFile());
     const Bytes f = ReadBytes(path);
     ASSERT_EQ(f.size(), 44u + c.dataSize);
     EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "RIFF");
@@ -90,12 +91,13 @@ TEST(WaveWriter, EveryValueSurvivesAndTheBulkPathWritesTheSameBytes) {
   }
   TempDir dir;
   const WaveParams params{44100, 16, 0, 65536};
-  wavefile::WriteWaveHeaderMono(params, dir.File("one.wav"));
-  for (std::int16_t v : all) wavefile::WriteWaveSample(v / 32768.0);
-  wavefile::CloseWaveFile();
-  wavefile::WriteWaveHeaderMono(params, dir.File("bulk.wav"));
-  wavefile::WriteWaveSamples(all.data(), all.size());
-  wavefile::CloseWaveFile();
+  wavefile::WaveWriter writer;
+  writer.WriteWaveHeaderMono(params, dir.File("one.wav"));
+  for (std::int16_t v : all) writer.WriteWaveSample(v / 32768.0);
+  ASSERT_TRUE(writer.CloseWaveFile());
+  writer.WriteWaveHeaderMono(params, dir.File("bulk.wav"));
+  writer.WriteWaveSamples(all);
+  ASSERT_TRUE(writer.CloseWaveFile());
 
   const Bytes one = ReadBytes(dir.File("one.wav"));
   EXPECT_EQ(one, ReadBytes(dir.File("bulk.wav")));
@@ -109,12 +111,17 @@ TEST(WaveWriter, EveryValueSurvivesAndTheBulkPathWritesTheSameBytes) {
 TEST(WaveWriter, AFileShorterThanItsHeaderSaysNeverAppears) {
   TempDir dir;
   const std::string path = dir.Write("kept.wav", Bytes{1, 2, 3});
-  wavefile::WriteWaveHeaderStereo({44100, 16, 0, 10}, path);
-  for (int i = 0; i < 5; ++i) wavefile::WriteWaveSample(0.25);
-  EXPECT_THROW(wavefile::CloseWaveFile(), std::system_error);
+  wavefile::WaveWriter writer;
+  writer.WriteWaveHeaderStereo({44100, 16, 0, 10}, path);
+  for (int i = 0; i < 5; ++i) writer.WriteWaveSample(0.25);
+  const wavefile::Result<void> closed = writer.CloseWaveFile();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().Text(), "the new file would hold 54 bytes, not 84: " + path);
   EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kept.wav"});
-  EXPECT_THROW(wavefile::WriteWaveSample(0.0), std::system_error) << "nothing is open any more";
+  // Nothing is open any more: a sample written now is lost, and the close says so.
+  writer.WriteWaveSample(0.0);
+  EXPECT_FALSE(writer.CloseWaveFile());
 }
 
 }  // namespace

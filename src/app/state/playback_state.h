@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "app/state/app_state.h"
 #include "platform/audio/wave_out.h"
 
 struct PlaybackState {

@@ -1,4 +1,4 @@
-#include "platform/audio/simulated_wave_out.h"
+#include "support/simulated_wave_out.h"
 
 #include <algorithm>
 #include <cstring>

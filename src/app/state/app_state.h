@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/wave_out.h"
+#include "platform/audio/wave_format.h"
 #include "platform/ui/image.h"
 
 class TForm1;

@@ -1,6 +1,8 @@
-// Looping double-buffered playback of the block through the wave-out device.
+// Looping double-buffered playback of the block through the wave-out device, and the two
+// reporters of non-zero multimedia results.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/main_form.h"
 
@@ -22,7 +24,7 @@ void TForm1::Button3Click() {
   PlaybackState& p = playback;
   audio::WaveFormatEx& format = p.PlaybackFormat;
   format.wFormatTag = audio::WAVE_FORMAT_PCM;
-  format.nChannels = static_cast<std::uint16_t>(RadioGroup2.ItemIndex() + 1);
+  format.nChannels = static_cast<std::uint16_t>(ChannelCount());
   format.nSamplesPerSec = static_cast<std::uint32_t>(app.SampleRate);
   format.wBitsPerSample = kBitsPerSample;
   format.nBlockAlign = static_cast<std::uint16_t>(format.nChannels * (kBitsPerSample / 8));
@@ -62,7 +64,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-  if (Button3.Enabled()) return;
+  if (!IsPlaying()) return;
   PlaybackState& p = playback;
   services.waveOut.Reset(p.WaveOutHandle);
   services.waveOut.UnprepareHeader(p.WaveOutHandle, &p.PlaybackHeaders[0]);
@@ -92,7 +94,22 @@ void TForm1::OnWaveOutDone() {
 // The count follows the settings of this moment, not the format the device was opened with.
 void TForm1::RefillPlaybackBuffer(int i) {
   if (i < 0 || i > 1) return;
-  const std::size_t count = SecondValues(RadioGroup2.ItemIndex() + 1, app.SampleRate);
+  const std::size_t count = SecondValues(ChannelCount(), app.SampleRate);
   const BlockCopy& from = app.BlockSamples[static_cast<std::size_t>(i)];
   std::copy_n(from.begin(), count, playback.PlaybackBuffers[static_cast<std::size_t>(i)].begin());
+}
+
+void TForm1::ReportWaveOutError(audio::MMRESULT code) {
+  if (code == audio::MMSYSERR_NOERROR) return;
+  std::string text = services.waveOut.ErrorText(code);
+  if (text.size() > 255) text.resize(255);
+  boxes.Show(text, "エラー", ui::MB_OK);
+  Button3.SetEnabled(true);
+}
+
+// Leaves "再生" alone: an Open that fails while playback runs must not make "停止" inert.
+void TForm1::ReportMmioError(audio::MMRESULT code) {
+  if (code == audio::MMSYSERR_NOERROR) return;
+  boxes.Show("エラーコード: " + std::to_string(static_cast<std::int32_t>(code)), "MMIO エラー",
+             ui::MB_OK);
 }

@@ -1,41 +1,22 @@
-// Choosing a second of the opened file and drawing it into both windows' pictures.
-#include <optional>
+// The track bar that chooses a second of the opened file, and "決定", which draws that second into
+// both windows' pictures.
 #include <string>
 
 #include "app/main_form.h"
 #include "editor/right_form.h"
-#include "playback/line_chain.h"
-#include "playback/sample_row.h"
 #include "playback/second_bounds.h"
-#include "synth/waveform_view.h"
+#include "playback/segment_render.h"
 
 namespace {
 
-const playback::SampleRowTable& RowsFor(int mid) {
-  static std::optional<playback::SampleRowTable> table;
-  if (!table || table->Mid() != mid) table.emplace(mid);
-  return *table;
-}
-
-// Draws frames k * (rate div 10) onward of one channel into segment picture k of `form`, ten
-// samples to a column. The lines go straight onto the stored picture, which ends as it would if
-// the canvas took the picture, drew and gave it back, without the two copies; the canvas is left
-// with the pen that drawing leaves.
-void RenderSegment(EditorForm& form, const AppState& app, int k, int stride, int offset) {
+// Draws segment k of one channel of the block straight onto the stored picture k of `form`. It
+// ends as it would if the canvas took the picture, drew and gave it back, without the two copies;
+// the canvas is left with the pen that drawing leaves.
+void RenderIntoThumbnail(EditorForm& form, const AppState& app, int k, int stride, int offset) {
   ui::Image& thumbnail = *form.editor.SegmentThumbnails[static_cast<std::size_t>(k)];
   gdi::Canvas& canvas = thumbnail.Canvas();
-  const int mid = form.Image1.Height() / 2;
-  canvas.pen = {gdi::kBlack, 1, gdi::PenStyle::Solid};
-  canvas.MoveTo(app.CanvasLeftMargin, mid);
-  const int frames = app.SampleRate / 10;
-  const BlockCopy& block = app.BlockSamples[0];
-  const playback::SampleRowTable& rows = RowsFor(mid);
-  playback::LineChain chain(canvas);
-  for (int i = 0; i < frames; ++i) {
-    const std::int16_t s = block[static_cast<std::size_t>(stride * (k * frames + i) + offset)];
-    chain.LineTo(app.CanvasLeftMargin + i / 10, rows(s));
-  }
-  chain.Finish();
+  playback::RenderSegment(canvas, {app.BlockSamples[0], stride, offset}, k, app.SampleRate,
+                          app.CanvasLeftMargin, form.Image1.Height() / 2);
   thumbnail.Repaint();
 
   gdi::Canvas& onCanvas = form.Image1.Canvas();
@@ -47,7 +28,7 @@ void RenderSegment(EditorForm& form, const AppState& app, int k, int stride, int
 }  // namespace
 
 void TForm1::TrackBar1Change() {
-  Label3.SetCaption("再生位置 " + std::to_string(TrackBar1.Position()) + "秒");
+  Label3.SetCaption("再生位置 " + std::to_string(ChosenSecond()) + "秒");
 }
 
 void TForm1::Button5Click() {
@@ -58,7 +39,7 @@ void TForm1::Button5Click() {
   app.SelectedSegmentR = 0;
 
   const std::int64_t n = std::int64_t{app.LoadedFormat.nChannels} * app.SampleRate;
-  const std::int64_t p = TrackBar1.Position();
+  const std::int64_t p = ChosenSecond();
   const std::int64_t values = app.LoadedDataBytes / 2;
   // Bounded by the loaded bytes and by the block, so only a broken invariant can fault below.
   const std::int64_t count =
@@ -85,7 +66,7 @@ void TForm1::Button5Click() {
   TForm2& right = *app.Form2;
   RebuildPictures(*this, right);
 
-  const bool stereo = RadioGroup2.ItemIndex() != 0;
+  const bool stereo = ChannelCount() == 2;
   for (int k = 0; k < 10; ++k) {
     if (stereo) {
       RenderSegmentStereo(k);
@@ -95,7 +76,7 @@ void TForm1::Button5Click() {
   }
   Image1.AssignPicture(editor.SegmentThumbnails[0]->Picture());
   if (stereo) right.Image1.AssignPicture(right.editor.SegmentThumbnails[0]->Picture());
-  DrawGeneratedView(app, 0, stereo);
+  DrawGeneratedView(0, stereo);
 
   app.CurrentBlock = static_cast<std::int32_t>(p);
   ScrollBox1.Repaint();
@@ -106,10 +87,10 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::RenderSegmentMono(int k) {
-  RenderSegment(*this, app, k, 1, 0);
+  RenderIntoThumbnail(*this, app, k, 1, 0);
 }
 
 void TForm1::RenderSegmentStereo(int k) {
-  RenderSegment(*this, app, k, 2, 0);
-  RenderSegment(*app.Form2, app, k, 2, 1);
+  RenderIntoThumbnail(*this, app, k, 2, 0);
+  RenderIntoThumbnail(*app.Form2, app, k, 2, 1);
 }

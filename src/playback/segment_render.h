@@ -1,0 +1,27 @@
+// Drawing one tenth of a second of the block into a segment picture, so that the user sees a
+// loaded second as a painted waveform: ten samples to a column, each joined to the last by a
+// thin black line, positive samples above the middle row.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/gdi/canvas.h"
+
+namespace playback {
+
+// Where one channel's samples lie in the block: stride 1 for mono; stride 2 with offset 0 (left)
+// or 1 (right) for interleaved stereo frames.
+struct ChannelSamples {
+  std::span<const std::int16_t> block;
+  int stride = 1;
+  int offset = 0;
+};
+
+// Draws frames k * (sampleRate / 10) onward of the channel on `canvas`, from (leftMargin, mid),
+// sample i at column leftMargin + i / 10 and row SampleRow(mid, s). The pen is set to a thin black
+// one and left where the last line ends.
+void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, int sampleRate,
+                   int leftMargin, int mid);
+
+}  // namespace playback

@@ -1,0 +1,77 @@
+// How the WAV layer says that something failed: one result type that carries the reason (which
+// step failed, on which file, and the system's own words) up to the command that shows it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace wavefile {
+
+// What kind of failure it is; the Open command picks its texts by it.
+enum class Fault {
+  CannotOpen,           // not a regular file that can be read
+  ChunkNotFound,        // the chunk walk failed; FileError::chunkResult says how
+  ReadFailed,           // the system refused a read
+  NotSixteenBit,        // bits per sample other than 16
+  RateTooHigh,          // more than kMaxWaveRate samples per second
+  RateZero,             // 0 samples per second
+  UnsupportedChannels,  // neither mono nor stereo
+  OutOfMemory,          // the data chunk cannot be held in memory
+  TooLarge,             // more than a WAV header can count
+  WriteFailed,          // creating, writing, syncing or replacing the output failed
+};
+
+struct FileError {
+  Fault fault = Fault::CannotOpen;
+  std::string action;  // the step, as in "cannot replace"
+  std::string path;
+  int systemError = 0;  // errno when the system refused; 0 otherwise
+  // The chunk walk's result code (non-zero) for ChunkNotFound and for reads during the walk.
+  std::uint32_t chunkResult = 0;
+
+  // "cannot replace /home/a/song.wav: No space left on device"
+  std::string Text() const;
+};
+
+// The error of the system call that just failed (errno).
+FileError SystemError(Fault fault, std::string action, std::string path);
+
+// A value, or the reason there is none.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(FileError error) : state_(std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  const FileError& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, FileError> state_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(FileError error) : error_(std::move(error)) {}
+
+  bool ok() const { return !error_; }
+  explicit operator bool() const { return ok(); }
+  const FileError& error() const { return *error_; }
+
+ private:
+  std::optional<FileError> error_;
+};
+
+// Told how far a long read or write has got: `done` of `total` bytes.
+using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+}  // namespace wavefile
