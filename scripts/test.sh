@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test: the normal build (unit,
-# behaviour, desktop, end-to-end, fuzz), then the whole core suite again under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Exits non-zero when anything fails.
+# behaviour, desktop, end-to-end, fuzz); the core suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; and the core suite with the sound-capture program under
+# ThreadSanitizer. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -9,12 +10,19 @@ jobs="$(nproc)"
 
 # The build folder is shared with scripts/run.sh, which turns the tests off: turn them on again.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSONOQUILL_DESKTOP=ON \
-  -DSONOQUILL_BENCHMARKS=ON >/dev/null
+  -DSONOQUILL_SOUND=ON -DSONOQUILL_BENCHMARKS=ON -DSONOQUILL_SANITIZE= >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=ON \
-  -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=address \
+  -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=OFF -DSONOQUILL_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
+
+# The random-event test has no second thread: the address build above covers it.
+cmake -S . -B build-thread -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=thread \
+  -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=ON -DSONOQUILL_BENCHMARKS=OFF >/dev/null
+cmake --build build-thread -j"$jobs"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/thread_sanitizer.supp" \
+  ctest --test-dir build-thread --output-on-failure --no-tests=error -j"$jobs" -E '^random_events$'

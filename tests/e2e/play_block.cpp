@@ -34,6 +34,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 using Clock = std::chrono::steady_clock;
 
 // Completions from the sound thread: a count and a wake-up, no lock on the posting side.
@@ -341,9 +347,11 @@ int main(int argc, char** argv) {
   std::string summary;
   const bool exact =
       CheckCapture(ReadCapture(o.capture), versions, blockValues, o.channels, needed, summary);
-  // Flat: the loop may settle its allocations, but must not grow with its length.
+  // Flat: the loop may settle its allocations, but must not grow with its length. Under the
+  // thread sanitizer its own shadow and history memory grow with the run, so nothing is said.
   constexpr long kResidentGrowthAllowedKiB = 2048;
-  const bool flat = residentMost - residentFirst <= kResidentGrowthAllowedKiB;
+  const bool flat =
+      kUnderThreadSanitizer || residentMost - residentFirst <= kResidentGrowthAllowedKiB;
   std::printf(
       "%s %d Hz: %s; %u completions in %.2f s; underruns %llu; cpu %.2f %% of one core; "
       "resident %ld KiB at the first completion, at most %ld KiB%s\n",

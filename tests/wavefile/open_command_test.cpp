@@ -166,8 +166,8 @@ TEST(OpenCommand, MalformedAndUnsupportedFilesAreRefusedAndReplaceNothing) {
 }
 
 TEST(OpenCommandDeathTest, AChunkTooLargeForMemoryIsRefusedAndTheEarlierFileStays) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
