@@ -68,30 +68,28 @@ TEST(MainWindow, SessionEndAnswersYesAndClosesThroughFormClose) {
 }
 
 struct VersionCase {
-  unsigned major, minor, platform;
+  std::optional<os::OsVersion> version;  // nothing: the version cannot be read
   bool vista;
 };
 
 TEST(SoundTools, VersionTestPicksTheVolumeToolAndCaption) {
   const VersionCase cases[] = {
-      {5, 1, 2, false}, {6, 0, 2, true},  {6, 0, 1, false},
-      {6, 1, 0, true},  {6, 2, 2, false}, {10, 0, 2, false},
+      {os::OsVersion{5, 1, 2}, false}, {os::OsVersion{6, 0, 2}, true},
+      {os::OsVersion{6, 0, 1}, false}, {os::OsVersion{6, 1, 0}, true},
+      {os::OsVersion{6, 2, 2}, false}, {os::OsVersion{10, 0, 2}, false},
+      {std::nullopt, false},
   };
   for (const VersionCase& c : cases) {
-    TestWorld w(os::OsVersion{c.major, c.minor, c.platform});
-    EXPECT_EQ(w.app.IsVistaOrLater, c.vista) << c.major << "." << c.minor << "/" << c.platform;
+    TestWorld w(c.version);
+    const os::OsVersion v = c.version.value_or(os::OsVersion{});
+    EXPECT_EQ(w.app.IsVistaOrLater, c.vista)
+        << (c.version ? "" : "unreadable ") << v.major << "." << v.minor << "/" << v.platformId;
     EXPECT_EQ(w.form1.K1.Caption(), c.vista ? "音量ミキサー" : "ボリュームコントロール");
     w.form1.K1.Click();
     w.form1.K2.Click();
     EXPECT_EQ(w.launcher.started,
               (std::vector<std::string>{c.vista ? "sndvol.exe" : "sndvol32.exe", "mmsys.cpl"}));
   }
-}
-
-TEST(SoundTools, AnUnreadableVersionKeepsTheDefault) {
-  TestWorld w(std::nullopt);
-  EXPECT_FALSE(w.app.IsVistaOrLater);
-  EXPECT_EQ(w.form1.K1.Caption(), "ボリュームコントロール");
 }
 
 class FakeLock : public InstanceLock {

@@ -18,6 +18,7 @@
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_glyph_source.h"
 #include "platform/gdi/canvas.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -119,20 +120,9 @@ TEST(QtMessageBoxService, TheTestModeAnswersEachShownBoxWithItsDefaultButton) {
   EXPECT_EQ(boxes.Show("よろしいですか？", "Sonoquill", ui::MB_YESNO), ui::IDYES);
 }
 
-// A directory of the running test's own: ctest runs tests side by side.
-struct TempDir {
-  TempDir() {
-    path = std::filesystem::path(SONOQUILL_TEST_TMP) /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  QString Q(const std::string& name = "") const {
-    return QString::fromStdString((path / name).string());
-  }
-  std::filesystem::path path;
-};
+QString InDir(const TempDir& dir, const std::string& name = "") {
+  return QString::fromStdString((dir.path() / name).string());
+}
 
 const ui::FileDialogOptions kWaveOptions{{"Wave files (*.wav)", "*.wav"}, "wav", "NoName"};
 
@@ -161,20 +151,20 @@ TEST(QtFileDialogService, TheSaveDialogStartsFromTheNameAppendsTheExtensionAndAs
   // A name without an extension gets ".wav".
   WhenModalShows([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
-    dialog->setDirectory(dir.Q());
+    dialog->setDirectory(InDir(dir));
     dialog->selectFile(QStringLiteral("音"));
     static_cast<QDialog*>(dialog)->accept();  // what the accept button does
   });
   ui::SaveDialogResult chosen = files.AskSave(kWaveOptions);
   EXPECT_TRUE(chosen.confirmed);
-  EXPECT_EQ(chosen.name, (dir.path / "音.wav").string());
+  EXPECT_EQ(chosen.name, (dir.path() / "音.wav").string());
 
   // An existing file: the dialog asks, and "No" keeps it open.
-  std::ofstream(dir.path / "old.wav") << "x";
+  std::ofstream(dir.path() / "old.wav") << "x";
   bool asked = false;
   WhenModalShows([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
-    dialog->setDirectory(dir.Q());
+    dialog->setDirectory(InDir(dir));
     dialog->selectFile(QStringLiteral("old.wav"));
     WhenModalShows([&, dialog](QWidget* question) {
       auto* box = qobject_cast<QMessageBox*>(question);
@@ -195,18 +185,18 @@ TEST(QtFileDialogService, TheOpenDialogGivesTheChosenPathAndRefusesOneTooLongFor
   ModalWatchdog watchdog;
   TempDir dir;
   desktop::QtFileDialogService files;
-  std::ofstream(dir.path / "loop.wav") << "RIFF";
+  std::ofstream(dir.path() / "loop.wav") << "RIFF";
   WhenModalShows([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    dialog->selectFile(dir.Q("loop.wav"));
+    dialog->selectFile(InDir(dir, "loop.wav"));
     static_cast<QDialog*>(dialog)->accept();  // what the accept button does
   });
-  EXPECT_EQ(files.AskOpen(kWaveOptions), (dir.path / "loop.wav").string());
+  EXPECT_EQ(files.AskOpen(kWaveOptions), (dir.path() / "loop.wav").string());
 
   const std::filesystem::path deep =
-      dir.path / std::string(120, 'd') / (std::string(150, 'f') + ".wav");
+      dir.path() / std::string(120, 'd') / (std::string(150, 'f') + ".wav");
   std::filesystem::create_directories(deep.parent_path());
   std::ofstream(deep) << "RIFF";
   ASSERT_GE(deep.string().size(), 260u);

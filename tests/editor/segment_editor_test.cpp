@@ -15,18 +15,6 @@ int CountPixels(const gdi::Picture& p, gdi::Color c) {
   return n;
 }
 
-const gdi::Picture& Thumb(EditorForm& f, int i) {
-  return f.editor.SegmentThumbnails[static_cast<std::size_t>(i)]->Picture();
-}
-
-void Drag(EditorForm& f, std::initializer_list<gdi::Point> points,
-          MouseButton b = MouseButton::Left) {
-  auto it = points.begin();
-  f.Image1.MouseDown(b, it->x, it->y);
-  for (++it; it != points.end(); ++it) f.Image1.MouseMove(it->x, it->y);
-  f.Image1.MouseUp(b, (points.end() - 1)->x, (points.end() - 1)->y);
-}
-
 TEST(BlankSegment, MarkerAndLabelFollowTheRateAndNoPixelIsInk) {
   const struct {
     int rate;

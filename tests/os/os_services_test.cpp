@@ -21,19 +21,11 @@
 #include "platform/os/detached_launcher.h"
 #include "platform/os/flock_instance_lock.h"
 #include "platform/os/session_end_signal.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  explicit TempDir(const std::string& name) : path(fs::path(SONOQUILL_TEST_TMP) / name) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
 
 // Sets or unsets an environment variable for one scope.
 class ScopedEnv {
@@ -77,20 +69,20 @@ bool HasNoChildren() {
 }
 
 TEST(FlockInstanceLock, TheLockFileIsPerUserInTheRuntimeDirectoryOrElseTheTemporaryOne) {
-  TempDir runtime("runtime");
-  TempDir temp("temp");
+  TempDir runtime;
+  TempDir temp;
   const std::string uid = std::to_string(::getuid());
   struct Case {
     std::optional<std::string> runtimeDir;
     fs::path expected;
   };
   const Case cases[] = {
-      {runtime.path.string(), runtime.path / "Sonoquill.lock"},
-      {std::nullopt, temp.path / ("Sonoquill-" + uid + ".lock")},
-      {"", temp.path / ("Sonoquill-" + uid + ".lock")},
-      {(runtime.path / "missing").string(), temp.path / ("Sonoquill-" + uid + ".lock")},
+      {runtime.path().string(), runtime.path() / "Sonoquill.lock"},
+      {std::nullopt, temp.path() / ("Sonoquill-" + uid + ".lock")},
+      {"", temp.path() / ("Sonoquill-" + uid + ".lock")},
+      {(runtime.path() / "missing").string(), temp.path() / ("Sonoquill-" + uid + ".lock")},
   };
-  ScopedEnv tmpdir("TMPDIR", temp.path.string());
+  ScopedEnv tmpdir("TMPDIR", temp.path().string());
   for (const Case& c : cases) {
     ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtimeDir);
     os::FlockInstanceLock lock;
@@ -101,55 +93,62 @@ TEST(FlockInstanceLock, TheLockFileIsPerUserInTheRuntimeDirectoryOrElseTheTempor
 }
 
 TEST(FlockInstanceLock, ASecondHolderIsRefusedUntilTheFirstReleasesEvenIfItStartedAProgram) {
-  TempDir runtime("runtime-two");
-  TempDir tools("tools-lock");
-  ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path.string());
-  const fs::path started = tools.path / "started";
-  // The tool outlives the lock holder's release: it must not have inherited the lock.
-  WriteScript(tools.path / "pavucontrol", "echo up > '" + started.string() + "'; sleep 3");
+  TempDir runtime;
+  TempDir tools;
+  ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().string());
+  const fs::path started = tools.path() / "started";
+  // The tool outlives the lock holder's release: it must not have inherited the lock. It lets go
+  // of the test's output at once and runs until the test ends it.
+  WriteScript(tools.path() / "pavucontrol",
+              "exec </dev/null >/dev/null 2>&1; echo $$ > '" + started.string() + ".tmp'; mv '" +
+                  started.string() + ".tmp' '" + started.string() + "'; exec sleep 60");
 
   os::FlockInstanceLock first;
   os::FlockInstanceLock second;
   ASSERT_TRUE(first.TryAcquire());
   EXPECT_FALSE(second.TryAcquire());
-  os::DetachedLauncher(tools.path.string()).Start("sndvol.exe");
+  os::DetachedLauncher(tools.path().string()).Start("sndvol.exe");
   ASSERT_TRUE(WaitForFile(started));
+  pid_t tool = 0;
+  std::ifstream(started) >> tool;
+  ASSERT_GT(tool, 0);
   first.Release();
   EXPECT_TRUE(second.TryAcquire());
   EXPECT_FALSE(first.TryAcquire());
   second.Release();
   EXPECT_TRUE(first.TryAcquire());
+  ::kill(tool, SIGTERM);
 }
 
 TEST(DetachedLauncher, EachSystemToolNameMapsToTheFirstInstalledDesktopTool) {
-  TempDir tools("tools-resolve");
-  const std::string dir = tools.path.string();
+  TempDir tools;
+  const std::string dir = tools.path().string();
   os::DetachedLauncher launcher("/nonexistent:" + dir);
   EXPECT_EQ(launcher.Resolve("sndvol.exe"), std::nullopt) << "nothing installed";
 
-  std::ofstream(tools.path / "pavucontrol-qt") << "not executable";
+  std::ofstream(tools.path() / "pavucontrol-qt") << "not executable";
   EXPECT_EQ(launcher.Resolve("sndvol.exe"), std::nullopt);
 
-  WriteScript(tools.path / "pavucontrol", "true");
+  WriteScript(tools.path() / "pavucontrol", "true");
   using Command = std::vector<std::string>;
   EXPECT_EQ(launcher.Resolve("sndvol.exe"), (Command{dir + "/pavucontrol"}));
   EXPECT_EQ(launcher.Resolve("SndVol32.exe"), (Command{dir + "/pavucontrol"}));
   EXPECT_EQ(launcher.Resolve("mmsys.cpl"), (Command{dir + "/pavucontrol", "--tab=3"}));
-  WriteScript(tools.path / "gnome-control-center", "true");
+  WriteScript(tools.path() / "gnome-control-center", "true");
   EXPECT_EQ(launcher.Resolve("mmsys.cpl"), (Command{dir + "/gnome-control-center", "sound"}));
   EXPECT_EQ(launcher.Resolve("notepad.exe"), std::nullopt);
   EXPECT_EQ(os::DetachedLauncher("").Resolve("sndvol.exe"), std::nullopt);
 }
 
 TEST(DetachedLauncher, AToolRunsInItsOwnSessionLeavesNoZombieAndAMissingOneIsIgnored) {
-  TempDir tools("tools-start");
-  const fs::path report = tools.path / "report";
+  TempDir tools;
+  const fs::path report = tools.path() / "report";
   // Writes its parent and its session: fields 4 and 6 of /proc/self/stat.
-  WriteScript(tools.path / "pavucontrol",
+  WriteScript(tools.path() / "pavucontrol",
               "read -r line < /proc/$$/stat; set -- $line; echo \"$4 $6 $*\" > '" +
                   report.string() + ".tmp'; mv '" + report.string() + ".tmp' '" + report.string() +
                   "'");
-  os::DetachedLauncher launcher(tools.path.string());
+  os::DetachedLauncher launcher(tools.path().string());
   launcher.Start("sndvol32.exe");
   EXPECT_TRUE(HasNoChildren()) << "the intermediate process is reaped, the tool is not ours";
   ASSERT_TRUE(WaitForFile(report));

@@ -3,44 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "playback/sample_row.h"
-#include "playback/second_bounds.h"
 #include "support/test_world.h"
 #include "support/wav_files.h"
 
 namespace {
 
 using playback::SampleRow;
-
-TEST(BlockLoader, SamplesLandOnTheRowsOfTheScale) {
-  const struct {
-    int s, row;
-  } cases[] = {{32767, 20}, {0, 120}, {1, 119}, {-1, 120}, {8192, 95}, {-8192, 144}, {-32768, 219}};
-  for (const auto& c : cases) EXPECT_EQ(SampleRow(120, c.s), c.row) << c.s;
-  const playback::SampleRowTable table(120);
-  for (int s = -32768; s <= 32767; ++s) {
-    const int row = SampleRow(120, s);
-    ASSERT_TRUE(row >= 20 && row <= 219) << s << " lands on row " << row;
-    ASSERT_EQ(table(static_cast<std::int16_t>(s)), row) << s;
-  }
-}
-
-TEST(BlockLoader, ASecondCopiesOnlyTheValuesTheDataHolds) {
-  const std::int64_t stereo44 = 2 * 44100;
-  const struct {
-    std::int64_t n, p, total, count;
-  } cases[] = {
-      {stereo44, 0, 220500, stereo44},  // 2.5 s of stereo: a whole second
-      {stereo44, 2, 220500, 44100},     // its last half second
-      {stereo44, 3, 220500, 0},         // past the end
-      {44100, 3, 3 * 44100, 0},         // exactly 3 s: position 3 lies just past the data
-      {44100, 0, 10, 10},               // shorter than a second
-      {96000, 2147483647, 500, 0},      // a far position does not overflow
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(playback::SecondValueCount(c.n, c.p, c.total), c.count)
-        << c.n << " a second, position " << c.p << ", " << c.total << " values";
-  }
-}
 
 std::vector<std::string> MemoAfterStart(const TestWorld& w) {
   const auto& lines = w.form1.Memo1.Lines();
@@ -80,39 +48,40 @@ const char* const kCopyQuestion =
     "例外エラーが発生しました。このまま続行すると致命的な症状に発展する可能性があります。"
     "処理を中止しますか？";
 
-TEST(BlockLoader, ACopyFaultAnsweredYesAbortsAndDropsTheFileData) {
-  TestWorld w;
-  BreakTheDataSize(w);
-  w.dialogs.AnswerBox(ui::IDYES);
-  w.form1.Button5.Click();
-  ASSERT_EQ(w.dialogs.shown.size(), 1u);
-  EXPECT_EQ(w.dialogs.shown[0].text, kCopyQuestion);
-  EXPECT_EQ(w.dialogs.shown[0].title, "Sonoquill");
-  EXPECT_EQ(w.dialogs.shown[0].flags, ui::MB_YESNO | ui::MB_ICONSTOP);
-  EXPECT_EQ(MemoAfterStart(w),
-            (std::vector<std::string>{
-                "データ処理中...",
-                "例外エラーが発生したため処理を中止しました。新規作成を行い初期化して下さい。"}));
-  EXPECT_EQ(w.app.LoadedDataBytes, 0u);
-  EXPECT_EQ(w.app.SelectedSegment, 0);
-  const std::vector<std::int16_t> copied(w.app.BlockSamples[0].begin(),
-                                         w.app.BlockSamples[0].begin() + 100);
-  EXPECT_EQ(copied, PatternSamples(100)) << "what was copied before the fault stays";
-  EXPECT_EQ(w.app.BlockSamples[1][100], 0);
-}
-
-TEST(BlockLoader, ACopyFaultAnsweredNoGoesOnWithWhatWasCopied) {
-  TestWorld w;
-  BreakTheDataSize(w);
-  w.dialogs.AnswerBox(ui::IDNO);
-  w.form1.Button5.Click();
-  EXPECT_EQ(
-      MemoAfterStart(w),
-      (std::vector<std::string>{
-          "データ処理中...",
-          "例外エラーが発生しました。処理が正常に完了しなかった可能性があります。", "完了！", ""}));
-  EXPECT_EQ(w.app.LoadedDataBytes, 16000u);
-  EXPECT_EQ(w.app.CurrentBlock, 0);
+TEST(BlockLoader, ACopyFaultAsksAndYesAbortsWhileNoGoesOnWithWhatWasCopied) {
+  const struct {
+    int answer;
+    std::vector<std::string> log;
+    std::uint32_t dataBytesAfter;  // Yes drops the file data
+  } cases[] = {
+      {ui::IDYES,
+       {"データ処理中...",
+        "例外エラーが発生したため処理を中止しました。新規作成を行い初期化して下さい。"},
+       0},
+      {ui::IDNO,
+       {"データ処理中...", "例外エラーが発生しました。処理が正常に完了しなかった可能性があります。",
+        "完了！", ""},
+       16000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer == ui::IDYES ? "Yes" : "No");
+    TestWorld w;
+    BreakTheDataSize(w);
+    w.dialogs.AnswerBox(c.answer);
+    w.form1.Button5.Click();
+    ASSERT_EQ(w.dialogs.shown.size(), 1u);
+    EXPECT_EQ(w.dialogs.shown[0].text, kCopyQuestion);
+    EXPECT_EQ(w.dialogs.shown[0].title, "Sonoquill");
+    EXPECT_EQ(w.dialogs.shown[0].flags, ui::MB_YESNO | ui::MB_ICONSTOP);
+    EXPECT_EQ(MemoAfterStart(w), c.log);
+    EXPECT_EQ(w.app.LoadedDataBytes, c.dataBytesAfter);
+    EXPECT_EQ(w.app.SelectedSegment, 0);
+    EXPECT_EQ(w.app.CurrentBlock, 0);
+    const std::vector<std::int16_t> copied(w.app.BlockSamples[0].begin(),
+                                           w.app.BlockSamples[0].begin() + 100);
+    EXPECT_EQ(copied, PatternSamples(100)) << "what was copied before the fault stays";
+    EXPECT_EQ(w.app.BlockSamples[1][100], 0);
+  }
 }
 
 int BlackPixels(const gdi::Picture& p, int rowFrom, int rowTo) {

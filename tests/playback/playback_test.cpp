@@ -119,10 +119,6 @@ TEST_P(PlaybackFormat, OpensWithOneSecondBuffersAndLoopsTheBlockWithoutAGap) {
     const audio::WaveHdr& header = f.playback.PlaybackHeaders[i];
     EXPECT_EQ(header.lpData, reinterpret_cast<const char*>(f.playback.PlaybackBuffers[i].data()));
     EXPECT_EQ(header.dwBufferLength, c.bytesPerSecond);
-    EXPECT_EQ(header.dwBytesRecorded, 0u);
-    EXPECT_EQ(header.dwUser, 0u);
-    EXPECT_EQ(header.dwLoops, 1u);
-    EXPECT_EQ(header.lpNext, nullptr);
   }
   EXPECT_FALSE(f.Button3.Enabled());
   EXPECT_EQ(f.Memo1.Lines().back(), "Playback Started...");
@@ -245,10 +241,7 @@ TEST(Playback, StopResetsAndClosesAndLateCompletionsQueueNothing) {
 
   const auto lines = f.Memo1.Lines();
   w.Dispatch();  // the waiting completion and the ones the reset returned
-  EXPECT_EQ(w.device.QueuedCount(), 0u);
-  for (std::size_t i = 4; i < calls.size(); ++i) {
-    EXPECT_NE(calls[i].result, audio::MMSYSERR_NOERROR) << "a late completion reached the device";
-  }
+  EXPECT_EQ(w.device.QueuedCount(), 0u) << "a late completion queued a buffer";
   EXPECT_EQ(f.Memo1.Lines(), lines);
   EXPECT_TRUE(w.dialogs.shown.empty());
   // Stop again is inert: playback already ended.

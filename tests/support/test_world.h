@@ -2,6 +2,7 @@
 // sound device and recording OS services, started the way the program starts.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,3 +47,17 @@ struct TestWorld {
   TForm1& form1 = windows.form1;
   TForm2& form2 = windows.form2;
 };
+
+// The state an Open of a 16-bit file leaves, without the pictures Open also draws. `bytes` is the
+// loaded size, all of `samples` unless given.
+void SetLoadedFile(AppState& app, std::uint16_t channels, std::uint32_t rate,
+                   const std::vector<std::int16_t>& samples,
+                   std::optional<std::uint32_t> bytes = {});
+
+// The stored picture of segment i of a window.
+gdi::Picture& Thumb(EditorForm& f, int i);
+
+// A press at the first point, moves through the others and the release at the last, on the
+// window's canvas.
+void Drag(EditorForm& f, std::initializer_list<gdi::Point> points,
+          ui::MouseButton b = ui::MouseButton::Left);

@@ -1,10 +1,6 @@
 #include "support/wav_files.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -65,50 +61,6 @@ std::vector<std::int16_t> PatternSamples(std::size_t n, int seed) {
     s[i] = static_cast<std::int16_t>(x & 0xFFFF);
   }
   return s;
-}
-
-void SetLoadedFile(AppState& app, std::uint16_t channels, std::uint32_t rate,
-                   const std::vector<std::int16_t>& samples, std::optional<std::uint32_t> bytes) {
-  app.LoadedFormat = {
-      1, channels, rate, rate * channels * 2u, static_cast<std::uint16_t>(channels * 2), 16, 0};
-  app.LoadedData = samples;
-  app.LoadedDataBytes = bytes.value_or(static_cast<std::uint32_t>(samples.size() * 2));
-  app.LoadedFrameBytes = channels * 2u;
-  app.SampleRate = static_cast<std::int32_t>(rate);
-}
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name()
-                                     : std::string("outside");
-  std::replace(name.begin(), name.end(), '/', '_');
-  path_ = std::filesystem::path(SONOQUILL_TEST_TMP) /
-          (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
-  const std::string p = File(name);
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return p;
-}
-
-std::vector<std::string> TempDir::Entries() const {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(path_)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 Bytes ReadBytes(const std::string& path) {

@@ -1,14 +1,13 @@
 // WAV files made by the tests: a RIFF builder that can lie about sizes and order chunks at will,
-// a private temporary folder per test, and file reading.
+// and file reading.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/state/app_state.h"
+#include "support/temp_dir.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -32,28 +31,6 @@ Bytes Wave16(std::uint16_t channels, std::uint32_t rate, const std::vector<std::
 
 // n samples with a pattern that differs at every index and covers both signs.
 std::vector<std::int16_t> PatternSamples(std::size_t n, int seed = 0);
-
-// The state an Open of a 16-bit file leaves, without the pictures Open also draws. `bytes` is the
-// loaded size, all of `samples` unless given.
-void SetLoadedFile(AppState& app, std::uint16_t channels, std::uint32_t rate,
-                   const std::vector<std::int16_t>& samples,
-                   std::optional<std::uint32_t> bytes = {});
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const Bytes& bytes) const;
-  // Names of the entries in the folder, sorted.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::filesystem::path path_;
-};
 
 Bytes ReadBytes(const std::string& path);
 std::uint32_t ReadLE32(const Bytes& b, std::size_t at);

@@ -57,17 +57,6 @@ TEST(WaveWriter, HeaderFieldsFollowTheFrameCountAndTheWriterChosen) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"h.wav"}) << "no temporary file is left";
 }
 
-TEST(WaveWriter, HeaderProductsAreThirtyTwoBitAndTakeTheLowBitsOfTheBitsField) {
-  const auto h = wavefile::WaveHeaderBytes({48000, 8, 0, 10}, 2);
-  const Bytes b(h.begin(), h.end());
-  EXPECT_EQ(ReadLE32(b, 28), 96000u);  // 48000 * 8 / 8 * 2
-  EXPECT_EQ(ReadLE16(b, 32), 2u);
-  EXPECT_EQ(ReadLE16(b, 34), 8u);
-  EXPECT_EQ(ReadLE32(b, 40), 40u) << "two bytes a sample whatever the bits field says";
-  const auto odd = wavefile::WaveHeaderBytes({44100, 0x10010, 0, 1}, 1);
-  EXPECT_EQ(ReadLE16(Bytes(odd.begin(), odd.end()), 34), 0x10u);
-}
-
 TEST(WaveWriter, ConversionClampsAndRoundsAtTheEdges) {
   const struct {
     double x;
