@@ -4,6 +4,7 @@
 // message dispatch, the sound tools and the settings that the controls keep.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,9 @@ class TForm1 : public EditorForm {
   ui::MenuItem& K7 = PasteItem;
 
   PlaybackState playback;
+
+  // How long an Open or a Save runs before status panel 1 shows its progress (tests lower it).
+  std::chrono::milliseconds FileProgressDelay{500};
 
   // The settings the window keeps in its controls. Everything that needs one of them for its
   // meaning asks here.

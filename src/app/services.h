@@ -6,6 +6,7 @@
 #include "platform/os/os_services.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message.h"
+#include "platform/ui/screen.h"
 
 struct Services {
   ui::MessageBoxService& boxes;
@@ -16,4 +17,6 @@ struct Services {
   ui::MessageQueue& queue;
   // Posts to the main window from any thread (the sound device's completions).
   ui::MessagePoster& mainWindowPoster;
+  // Repaints the windows in the middle of a long Open or Save.
+  ui::ScreenUpdater& screen;
 };

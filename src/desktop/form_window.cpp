@@ -10,6 +10,7 @@
 #include "desktop/image_widget.h"
 #include "desktop/memo_widget.h"
 #include "desktop/radio_group_widget.h"
+#include "desktop/screen_updater.h"
 #include "desktop/scroll_box_widget.h"
 #include "desktop/shape_widget.h"
 #include "desktop/status_bar_widget.h"
@@ -157,8 +158,12 @@ void FormWindow::PostSystemCommand(unsigned id) {
 
 void FormWindow::closeEvent(QCloseEvent* event) {
   // The form decides: the main window's close handler runs and the program ends; the
-  // right-channel window only hides.
+  // right-channel window only hides. In the middle of a long command the close waits for it.
   event->ignore();
+  if (QtScreenUpdater::Updating()) {
+    queue_.Post({&form_, ui::WM_CLOSE, 0, 0});
+    return;
+  }
   form_.Close();
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/portaudio_wave_out.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_frontend.h"
+#include "desktop/screen_updater.h"
 #include "desktop/sonoquill_application.h"
 #include "desktop/startup_probe.h"
 #include "platform/os/cross_thread_poster.h"
@@ -49,9 +50,10 @@ int main(int argc, char** argv) {
     PortAudioWaveOut waveOut;
     os::LinuxVersionQuery version;
     os::DetachedLauncher launcher;
-    Services services{boxes, files, waveOut, version, launcher, queue, mainWindowPoster};
+    desktop::QtScreenUpdater screen;
+    Services services{boxes, files, waveOut, version, launcher, queue, mainWindowPoster, screen};
     os::FlockInstanceLock lock;
-    desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files);
+    desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen);
 
     return RunSonoquill(services, lock, frontend);
   } catch (const std::exception& e) {

@@ -22,9 +22,14 @@ void MessagePump::Schedule() {
         // Cleared first: a handler that opens a modal box runs a nested loop, and messages
         // posted meanwhile are dispatched there, as a modal loop does on the original system.
         scheduled_ = false;
-        queue_.DispatchAll();
+        if (held_ == 0) queue_.DispatchAll();
       },
       Qt::QueuedConnection);
+}
+
+void MessagePump::Release() {
+  if (held_ > 0) --held_;
+  if (held_ == 0 && !queue_.Empty()) Schedule();
 }
 
 }  // namespace desktop

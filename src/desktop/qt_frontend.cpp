@@ -12,16 +12,18 @@ namespace desktop {
 
 QtFrontend::QtFrontend(SonoquillApplication& application, ui::MessageQueue& queue,
                        os::CrossThreadPoster& mainWindowPoster, QtMessageBoxService& boxes,
-                       QtFileDialogService& files)
+                       QtFileDialogService& files, QtScreenUpdater& screen)
     : application_(application),
       queue_(queue),
       poster_(mainWindowPoster),
       boxes_(boxes),
-      files_(files) {}
+      files_(files),
+      screen_(screen) {}
 
 void QtFrontend::Run(TForm1& form1, TForm2& form2) {
   poster_.SetTarget(&form1);
   MessagePump pump(queue_, poster_);
+  screen_.SetPump(&pump);
   FormWindow mainWindow(form1, queue_);
   FormWindow rightWindow(form2, queue_);
   boxes_.Parent().SetFallback(&mainWindow);
@@ -52,6 +54,7 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2) {
   application_.OnException = nullptr;
   boxes_.Parent().SetFallback(nullptr);
   files_.Parent().SetFallback(nullptr);
+  screen_.SetPump(nullptr);
   poster_.SetTarget(nullptr);
 }
 

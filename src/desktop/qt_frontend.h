@@ -5,6 +5,7 @@
 
 #include "app/startup.h"
 #include "desktop/qt_dialogs.h"
+#include "desktop/screen_updater.h"
 #include "desktop/sonoquill_application.h"
 #include "platform/os/cross_thread_poster.h"
 
@@ -14,7 +15,7 @@ class QtFrontend : public Frontend {
  public:
   QtFrontend(SonoquillApplication& application, ui::MessageQueue& queue,
              os::CrossThreadPoster& mainWindowPoster, QtMessageBoxService& boxes,
-             QtFileDialogService& files);
+             QtFileDialogService& files, QtScreenUpdater& screen);
   void Run(TForm1& form1, TForm2& form2) override;
   void ShowException(const std::string& what) override;
 
@@ -24,6 +25,7 @@ class QtFrontend : public Frontend {
   os::CrossThreadPoster& poster_;
   QtMessageBoxService& boxes_;
   QtFileDialogService& files_;
+  QtScreenUpdater& screen_;
 };
 
 }  // namespace desktop

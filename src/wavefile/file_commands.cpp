@@ -3,6 +3,7 @@
 // loaded before, and its settings, as they were. Save writes the generated block or the edited
 // file data.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -14,6 +15,42 @@
 namespace {
 
 constexpr char kReadError[] = "WAVEファイル読み込みでエラーが発生しました。";
+
+using Clock = std::chrono::steady_clock;
+
+// Shows how far a long Open or Save has got in status panel 1 ("保存中... 42%") once it has run
+// for FileProgressDelay, and lets the windows repaint between the pieces of the file. When the
+// file work ends, panel 1 shows again what it showed before.
+class FileProgress {
+ public:
+  FileProgress(TForm1& form, std::string label)
+      : form_(form), label_(std::move(label)), before_(form.StatusBar1.PanelText(1)) {}
+  ~FileProgress() {
+    if (percent_ >= 0) form_.StatusBar1.SetPanelText(1, before_);
+  }
+  FileProgress(const FileProgress&) = delete;
+  FileProgress& operator=(const FileProgress&) = delete;
+
+  wavefile::Progress Callback() {
+    return [this](std::uint64_t done, std::uint64_t total) { Report(done, total); };
+  }
+
+ private:
+  void Report(std::uint64_t done, std::uint64_t total) {
+    if (Clock::now() - start_ < form_.FileProgressDelay) return;
+    const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+    if (percent == percent_) return;
+    percent_ = percent;
+    form_.StatusBar1.SetPanelText(1, label_ + " " + std::to_string(percent) + "%");
+    form_.services.screen.Update();
+  }
+
+  TForm1& form_;
+  std::string label_;
+  std::string before_;
+  Clock::time_point start_ = Clock::now();
+  int percent_ = -1;  // none shown yet
+};
 
 // What the open and save dialogs of WAV files are given: the filter and the default extension.
 ui::FileDialogOptions WaveFileDialogOptions(std::string initialName) {
@@ -28,7 +65,10 @@ void TForm1::K4Click() {
   app.LoadedFileName = *path;
   Memo1.Add(app.LoadedFileName + "\r\n");
 
-  wavefile::Result<wavefile::LoadedWave> file = wavefile::LoadWaveFile(app.LoadedFileName);
+  wavefile::Result<wavefile::LoadedWave> file = [&] {
+    FileProgress progress(*this, "読み込み中...");
+    return wavefile::LoadWaveFile(app.LoadedFileName, progress.Callback());
+  }();
   if (!file) {
     const wavefile::FileError& error = file.error();
     const auto refuse = [this](const std::string& text) {
@@ -108,14 +148,17 @@ void TForm1::K5Click() {
 
   Memo1.Add("ファイル出力中...");
   Memo1.Add("触るな危険！！");
-  const wavefile::SaveOutcome saved =
-      app.LoadedDataBytes == 0
-          ? wavefile::SaveGeneratedBlock(app.SaveFileName, app.BlockSamples[0], app.SampleRate,
-                                         ChannelCount() - 1)
-          : wavefile::SaveLoadedData(
-                app.SaveFileName,
-                {app.LoadedFormat, app.LoadedData, app.LoadedDataBytes, app.LoadedFrameBytes},
-                app.LoadedFormat.nChannels - 1);
+  const wavefile::SaveOutcome saved = [&] {
+    if (app.LoadedDataBytes == 0) {
+      return wavefile::SaveGeneratedBlock(app.SaveFileName, app.BlockSamples[0], app.SampleRate,
+                                          ChannelCount() - 1);
+    }
+    FileProgress progress(*this, "保存中...");
+    return wavefile::SaveLoadedData(
+        app.SaveFileName,
+        {app.LoadedFormat, app.LoadedData, app.LoadedDataBytes, app.LoadedFrameBytes},
+        app.LoadedFormat.nChannels - 1, progress.Callback());
+  }();
   if (saved.code == SaveResultFailed) {
     Memo1.Add(
         "ファイル保存処理で例外エラーが発生しました。\r\n"

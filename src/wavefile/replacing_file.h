@@ -52,8 +52,6 @@ class ReplacingFile {
   // Finish returns it.
   void Fail(FileError error);
 
-  std::uint64_t BytesWritten() const { return written_ + used_; }
-
  private:
   void Flush();
   void WriteAll(const unsigned char* bytes, std::size_t count);

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <thread>
 #include <vector>
 
+#include "desktop/form_window.h"
+#include "desktop/screen_updater.h"
 #include "platform/os/cross_thread_poster.h"
 #include "platform/os/session_end_signal.h"
 
@@ -51,6 +55,48 @@ TEST(MessagePump, PostsFromOtherThreadsAndFromSigtermAreDispatchedOnTheEventLoop
   EXPECT_TRUE(form.received.empty());
   EXPECT_TRUE(QTest::qWaitFor([&] { return form.received.size() == 2; }, 5000));
   EXPECT_EQ(form.received, (std::vector<unsigned>{ui::WM_CLOSE, ui::WM_SYSCOMMAND}));
+}
+
+// A long command lets the windows repaint: a paint waiting for the window is done, while the
+// messages posted meanwhile and a close of the window wait until the command ends.
+TEST(ScreenUpdater, RepaintsButHoldsMessagesAndClosesUntilTheCommandEnds) {
+  ui::MessageQueue queue;
+  os::CrossThreadPoster poster(queue, {ui::MM_WOM_DONE});
+  RecordingForm form;
+  poster.SetTarget(&form);
+  desktop::MessagePump pump(queue, poster);
+  desktop::QtScreenUpdater screen;
+  screen.SetPump(&pump);
+  desktop::FormWindow window(form, queue);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(50);
+
+  int paints = 0;
+  struct PaintCounter : QObject {
+    int* count;
+    explicit PaintCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++*count;
+      return false;
+    }
+  } counter(&paints);
+  window.installEventFilter(&counter);
+
+  // The command: a message arrives, the window wants a repaint and is asked to close.
+  poster.Post(ui::MM_WOM_DONE);
+  window.update();
+  QCoreApplication::postEvent(&window, new QCloseEvent);
+  screen.Update();
+  EXPECT_GT(paints, 0) << "the window repainted during the command";
+  EXPECT_TRUE(form.received.empty()) << "no message ran in the middle of the command";
+  EXPECT_TRUE(form.Visible()) << "the close waits for the command";
+
+  // The command ended: the event loop runs what waited.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.received.size() == 2; }, 5000));
+  std::sort(form.received.begin(), form.received.end());
+  EXPECT_EQ(form.received, (std::vector<unsigned>{ui::WM_CLOSE, ui::MM_WOM_DONE}));
+  window.removeEventFilter(&counter);
 }
 
 }  // namespace

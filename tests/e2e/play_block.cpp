@@ -95,6 +95,11 @@ struct NoLauncher : os::ProgramLauncher {
   void Start(const std::string&) override {}
 };
 
+// Playing opens no file: no long command needs the screen kept current.
+struct NoScreen : ui::ScreenUpdater {
+  void Update() override {}
+};
+
 struct Options {
   int channels = 1;
   std::int32_t rate = 44100;
@@ -259,7 +264,8 @@ int main(int argc, char** argv) {
   NoLauncher launcher;
   ui::MessageQueue queue;
   WakingPoster poster;
-  Services services{boxes, boxes, device, version, launcher, queue, poster};
+  NoScreen screen;
+  Services services{boxes, boxes, device, version, launcher, queue, poster, screen};
   AppState app;
   Windows windows(app, services);
   TForm1& form1 = windows.form1;

@@ -17,6 +17,12 @@ class FixedVersion : public os::VersionQuery {
   std::optional<os::OsVersion> Query() override { return version; }
 };
 
+class CountingScreen : public ui::ScreenUpdater {
+ public:
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
 class RecordingLauncher : public os::ProgramLauncher {
  public:
   std::vector<std::string> started;
@@ -41,7 +47,8 @@ struct TestWorld {
   RecordingLauncher launcher;
   ui::MessageQueue queue;
   ui::QueuePoster poster{queue};
-  Services services{dialogs, dialogs, device, versionQuery, launcher, queue, poster};
+  CountingScreen screen;
+  Services services{dialogs, dialogs, device, versionQuery, launcher, queue, poster, screen};
   AppState app;
   Windows windows{app, services};
   TForm1& form1 = windows.form1;

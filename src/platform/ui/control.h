@@ -22,7 +22,6 @@ class Control {
   Control& operator=(const Control&) = delete;
 
   const std::string& Name() const { return name_; }
-  Form* Owner() const { return owner_; }
 
   int Left() const { return left_; }
   int Top() const { return top_; }

@@ -1,0 +1,64 @@
+// A long Open and a long Save show their progress in status panel 1 and let the windows repaint;
+// once the file work ends, the panels and the log hold what they would without it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/test_world.h"
+#include "support/wav_files.h"
+
+namespace {
+
+TEST(FileProgress, ALongOpenAndSaveShowTheirProgressAndPutThePanelBack) {
+  TempDir dir;
+  // 20 MiB of stereo silence: the data is read in pieces of 16 MiB and written in 8 MiB.
+  const std::string in = dir.File("long.wav");
+  {
+    Bytes header = RiffBytes({FmtChunk(1, 2, 48000, 16)}, "WAVE", 36 + (20u << 20));
+    PutLE(header, 0x61746164, 4);  // "data"
+    PutLE(header, 20u << 20, 4);
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()),
+               static_cast<std::streamsize>(header.size()));
+    std::filesystem::resize_file(in, header.size() + (20u << 20));
+  }
+  TestWorld w;
+  TForm1& f = w.form1;
+  f.FileProgressDelay = std::chrono::milliseconds(0);
+  f.StatusBar1.SetPanelText(1, "OK");
+
+  // Every text panel 1 shows, as it changes.
+  std::vector<std::string> shown{f.StatusBar1.PanelText(1)};
+  f.StatusBar1.OnChanged = [&] {
+    if (shown.back() != f.StatusBar1.PanelText(1)) shown.push_back(f.StatusBar1.PanelText(1));
+  };
+  w.dialogs.AnswerOpen(in);
+  f.K4.Click();
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"OK", "読み込み中... 80%", "読み込み中... 100%", "OK"}));
+  EXPECT_EQ(w.screen.updates, 2);
+  EXPECT_EQ(f.Memo1.Lines().back(), "") << "Open ended as it does, with its last line";
+  EXPECT_EQ(w.app.LoadedDataBytes, 20u << 20);
+
+  shown = {f.StatusBar1.PanelText(1)};
+  w.dialogs.AnswerSave({true, dir.File("copy.wav")});
+  f.K5.Click();
+  EXPECT_EQ(shown, (std::vector<std::string>{"OK", "保存中... 40%", "保存中... 80%",
+                                             "保存中... 100%", "OK"}));
+  EXPECT_EQ(w.screen.updates, 5);
+  EXPECT_EQ(f.Memo1.Lines().back(), "出力ファイル：" + dir.File("copy.wav"));
+  EXPECT_EQ(std::filesystem::file_size(dir.File("copy.wav")), 44u + (20u << 20));
+
+  // A command that ends within the delay shows nothing.
+  f.FileProgressDelay = std::chrono::hours(1);
+  shown = {f.StatusBar1.PanelText(1)};
+  w.dialogs.AnswerOpen(in);
+  f.K4.Click();
+  EXPECT_EQ(shown, (std::vector<std::string>{"OK"}));
+  EXPECT_EQ(w.screen.updates, 5);
+}
+
+}  // namespace
