@@ -70,6 +70,14 @@ TForm1::TForm1(AppState& appState, Services& servicesIn)
   K5.OnClick = [this] { K5Click(); };
   Rch1.OnClick = [this] { Rch1Click(); };
   OnClose = [this] { FormClose(); };
+
+  AddMenuShortcut(K3, "Ctrl+N");
+  AddMenuShortcut(K4, "Ctrl+O");
+  AddMenuShortcut(K5, "Ctrl+S");
+  AddButtonShortcut(Button2, "Ctrl+G");
+  AddButtonShortcut(Button3, "Ctrl+P");
+  AddButtonShortcut(Button4, "Ctrl+T");
+  KeyCommands.push_back({"Ctrl+Q", [this] { Close(); }});
   editor.OnCopyModeChosen = [this] {
     Memo1.Add("");
     Memo1.Add(

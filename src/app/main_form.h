@@ -109,6 +109,9 @@ class TForm1 : public EditorForm {
   // WAV files (wavefile/).
   void K4Click();
   void K5Click();
+  // What "開く..." does with the file its dialog gives; also for a file named on the command
+  // line or dropped on a window. `path` is UTF-8, as given.
+  void OpenWaveFile(const std::string& path);
 };
 
 // The version test run at start-up: true for 6.0 on the NT platform and for 6.1.

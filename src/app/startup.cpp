@@ -6,9 +6,13 @@ Windows::Windows(AppState& app, Services& services)
     : form1(app, services), form2(app, services.boxes, form1) {
   form1.FormCreate();
   form2.FormCreate();
+  for (ui::Form* form : {static_cast<ui::Form*>(&form1), static_cast<ui::Form*>(&form2)}) {
+    form->OnFileDropped = [this](const std::string& path) { form1.OpenWaveFile(path); };
+  }
 }
 
-int RunSonoquill(Services& services, InstanceLock& lock, Frontend& frontend) {
+int RunSonoquill(Services& services, InstanceLock& lock, Frontend& frontend,
+                 const std::optional<std::string>& file) {
   if (!lock.TryAcquire()) {
     services.boxes.Show("すでに起動しています。", "Sonoquill", ui::MB_ICONSTOP);
     return 0;
@@ -17,7 +21,9 @@ int RunSonoquill(Services& services, InstanceLock& lock, Frontend& frontend) {
     AppState app;
     Windows windows(app, services);
     TForm1& form1 = windows.form1;
-    frontend.Run(form1, windows.form2);
+    frontend.Run(form1, windows.form2, [&] {
+      if (file) form1.OpenWaveFile(*file);
+    });
     // Closing the window does not stop playback, but the device plays from the main window's
     // buffers, so it ends here, before they go.
     if (form1.IsPlaying()) {

@@ -1,11 +1,18 @@
 #include "desktop/form_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "desktop/image_widget.h"
 #include "desktop/memo_widget.h"
@@ -53,7 +60,6 @@ FormWindow::FormWindow(ui::Form& form, ui::MessageQueue& queue)
   setFixedSize(form.ClientWidth(), form.ClientHeight());
   setMouseTracking(true);  // the background reports the pointer without a button held
   BuildControls();
-  SetTabOrder();
 
   // Alt+Space opens the system menu; F1 too, as some desktops keep Alt+Space for themselves.
   for (const QKeySequence& keys :
@@ -62,6 +68,15 @@ FormWindow::FormWindow(ui::Form& form, ui::MessageQueue& queue)
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &FormWindow::OpenSystemMenu);
   }
+  // The window's own keyboard commands; none runs in the middle of a long command.
+  for (const ui::KeyCommand& command : form.KeyCommands) {
+    auto* shortcut = new QShortcut(QKeySequence(ToQString(command.keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, keys = command.keys] {
+      if (!QtScreenUpdater::Updating()) form_.PressKeys(keys);
+    });
+  }
+  setAcceptDrops(true);
 
   form.OnVisibilityChanged = [guard = QPointer<FormWindow>(this)] {
     if (guard) guard->SyncVisibility();
@@ -95,14 +110,36 @@ void FormWindow::BuildControls() {
   }
 }
 
-void FormWindow::SetTabOrder() {
-  QWidget* previous = nullptr;
+// Tab and Shift+Tab go through the controls in the window's own order, whatever order Qt made
+// their widgets' focus chain in. A radio group is one stop, at its chosen button.
+bool FormWindow::focusNextPrevChild(bool next) {
+  struct Stop {
+    QWidget* control;
+    QWidget* focus;
+  };
+  std::vector<Stop> stops;
   for (const char* name : kTabOrder) {
     auto* widget = findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-    if (widget == nullptr) continue;
-    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
-    previous = widget;
+    if (widget == nullptr || !widget->isVisibleTo(this) || !widget->isEnabled()) continue;
+    QWidget* focus = widget;
+    if (auto* group = qobject_cast<RadioGroupWidget*>(widget)) {
+      if (group->ItemCount() == 0) continue;
+      focus = group->Item(std::max(group->Model().ItemIndex(), 0));
+    }
+    stops.push_back({widget, focus});
   }
+  if (stops.empty()) return QWidget::focusNextPrevChild(next);
+  const auto count = static_cast<int>(stops.size());
+  QWidget* focused = QApplication::focusWidget();
+  int at = -1;
+  for (int i = 0; i < count; ++i) {
+    const QWidget* control = stops[static_cast<std::size_t>(i)].control;
+    if (focused == control || control->isAncestorOf(focused)) at = i;
+  }
+  const int target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+  stops[static_cast<std::size_t>(target)].focus->setFocus(next ? Qt::TabFocusReason
+                                                               : Qt::BacktabFocusReason);
+  return true;
 }
 
 void FormWindow::SyncVisibility() {
@@ -129,7 +166,10 @@ void FormWindow::OpenPopupMenu(const QPoint& globalPos) {
       popupMenu_->addSeparator();
       continue;
     }
-    QAction* action = popupMenu_->addAction(ToQString(item->Caption()));
+    // A tab puts the keys at the menu's right edge, where menus show shortcuts.
+    QString text = ToQString(item->Caption());
+    if (!item->ShortcutText().empty()) text += QChar('\t') + ToQString(item->ShortcutText());
+    QAction* action = popupMenu_->addAction(text);
     action->setObjectName(ToQString(item->Name()));
     action->setEnabled(item->Enabled());
     connect(action, &QAction::triggered, this, [item] { item->Click(); });
@@ -154,6 +194,38 @@ void FormWindow::OpenSystemMenu() {
 
 void FormWindow::PostSystemCommand(unsigned id) {
   queue_.Post({&form_, ui::WM_SYSCOMMAND, id, 0});
+}
+
+namespace {
+
+// The first local file among what is dragged; nothing for text, remote addresses and the like.
+std::optional<std::string> DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Only a local file is taken; the pointer says so for anything else.
+void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (DraggedFile(event->mimeData()) && form_.OnFileDropped) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void FormWindow::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> file = DraggedFile(event->mimeData());
+  if (!file || !form_.OnFileDropped || QtScreenUpdater::Updating()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  form_.OnFileDropped(*file);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,8 @@
 // A window of the control model on screen: a fixed-size top-level widget of the form's client
 // size with one widget per control, the form's popup menu, and a system menu of its own (Linux
 // window managers keep the title-bar menu to themselves). Its commands go to the message queue
-// as WM_SYSCOMMAND, like those of a real system menu.
+// as WM_SYSCOMMAND, like those of a real system menu. The form's keyboard commands are bound to
+// their keys, and a local file dropped on the window goes to the form.
 #pragma once
 
 #include <QMenu>
@@ -31,7 +32,10 @@ class FormWindow : public QWidget {
   QMenu* SystemMenuWidget() const { return systemMenu_; }
 
  protected:
+  bool focusNextPrevChild(bool next) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -39,7 +43,6 @@ class FormWindow : public QWidget {
 
  private:
   void BuildControls();
-  void SetTabOrder();
   void PostSystemCommand(unsigned id);
 
   ui::Form& form_;

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "desktop/portaudio_wave_out.h"
 #include "desktop/qt_dialogs.h"
@@ -27,6 +30,25 @@ bool IsSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The options that answer at once need neither a display nor the single-instance lock.
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::PrintVersion:
+      std::cout << AppState().VersionText << "\n";
+      return 0;
+    case CommandLine::Action::PrintUsage:
+      std::cout << UsageText();
+      return 0;
+    case CommandLine::Action::UsageError:
+      std::cerr << "sonoquill: unknown option " << line.unknownOption << "\n" << UsageText();
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+  for (const std::string& ignored : line.ignoredFiles) {
+    std::cerr << "sonoquill: opens one file at a time; " << ignored << " is not opened\n";
+  }
+
   // Qt aborts when it finds no display; say what is missing instead.
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
     std::cerr << "Sonoquill: no display to open a window on: neither DISPLAY nor "
@@ -43,7 +65,10 @@ int main(int argc, char** argv) {
       ~SignalScope() { os::RemoveSessionEndSignal(); }
     } signalScope;
 
-    desktop::SonoquillApplication application(argc, argv);
+    // Qt is given the program's name alone: every argument has been read above, and a file named
+    // like one of Qt's own options must not change how Qt runs.
+    int qtArgc = 1;
+    desktop::SonoquillApplication application(qtArgc, argv);
     desktop::StartupProbe startupProbe(application);
     desktop::QtMessageBoxService boxes(desktop::QtMessageBoxService::AutoAnswerFromEnvironment());
     desktop::QtFileDialogService files;
@@ -55,7 +80,7 @@ int main(int argc, char** argv) {
     os::FlockInstanceLock lock;
     desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen);
 
-    return RunSonoquill(services, lock, frontend);
+    return RunSonoquill(services, lock, frontend, line.file);
   } catch (const std::exception& e) {
     std::cerr << "Sonoquill: " << e.what() << "\n";
     return 1;

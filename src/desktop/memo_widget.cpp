@@ -1,5 +1,6 @@
 #include "desktop/memo_widget.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextBlock>
@@ -12,6 +13,7 @@ namespace desktop {
 MemoWidget::MemoWidget(ui::Memo& memo, QWidget* parent) : QPlainTextEdit(parent), memo_(memo) {
   setObjectName(ToQString(memo.Name()));
   setReadOnly(true);
+  setContextMenuPolicy(Qt::NoContextMenu);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -44,6 +46,14 @@ void MemoWidget::Sync() {
   ensureCursorVisible();
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   if (isVisible()) viewport()->repaint();
+}
+
+void MemoWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    event->ignore();
+    return;
+  }
+  QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 }  // namespace desktop

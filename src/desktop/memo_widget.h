@@ -1,5 +1,6 @@
 // The log memo: read-only lines in yellow on silver, with a vertical scroll bar, always showing
-// the last line. Lines only ever grow or are cleared, so a change appends what is new.
+// the last line. Lines only ever grow or are cleared, so a change appends what is new. It has no
+// text menu of its own: a right click goes on to the window, which opens its popup menu.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -13,6 +14,9 @@ class MemoWidget : public QPlainTextEdit {
  public:
   MemoWidget(ui::Memo& memo, QWidget* parent);
   void Sync();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   ui::Memo& memo_;

@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include "app/main_form.h"
 #include "desktop/form_window.h"
@@ -20,7 +21,7 @@ QtFrontend::QtFrontend(SonoquillApplication& application, ui::MessageQueue& queu
       files_(files),
       screen_(screen) {}
 
-void QtFrontend::Run(TForm1& form1, TForm2& form2) {
+void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& started) {
   poster_.SetTarget(&form1);
   MessagePump pump(queue_, poster_);
   screen_.SetPump(&pump);
@@ -47,6 +48,8 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2) {
   form1.Show();
   // Keyboard focus from the start, also where no window manager hands it out.
   mainWindow.activateWindow();
+  // Inside the loop, once the window shows: what the command line asked for.
+  QTimer::singleShot(0, &mainWindow, [&started] { started(); });
   if (!form1.Closed()) application_.exec();
 
   QObject::disconnect(sessionEnd);

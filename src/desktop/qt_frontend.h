@@ -16,7 +16,7 @@ class QtFrontend : public Frontend {
   QtFrontend(SonoquillApplication& application, ui::MessageQueue& queue,
              os::CrossThreadPoster& mainWindowPoster, QtMessageBoxService& boxes,
              QtFileDialogService& files, QtScreenUpdater& screen);
-  void Run(TForm1& form1, TForm2& form2) override;
+  void Run(TForm1& form1, TForm2& form2, const std::function<void()>& started) override;
   void ShowException(const std::string& what) override;
 
  private:

@@ -17,6 +17,8 @@ class RadioGroupWidget : public QGroupBox {
   RadioGroupWidget(ui::RadioGroup& group, QWidget* parent);
   void Sync();
   QRadioButton* Item(int i) const { return buttons_.at(static_cast<std::size_t>(i)); }
+  int ItemCount() const { return static_cast<int>(buttons_.size()); }
+  const ui::RadioGroup& Model() const { return group_; }
 
  private:
   void LayOutItems();

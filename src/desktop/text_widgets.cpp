@@ -16,6 +16,7 @@ ButtonWidget::ButtonWidget(ui::Button& button, QWidget* parent)
 
 void ButtonWidget::Sync() {
   setText(ToQString(button_.Caption()));
+  setToolTip(ToQString(button_.Hint()));
   ApplyPlacement(*this, button_);
 }
 

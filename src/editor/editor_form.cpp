@@ -60,6 +60,8 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   CopyItem.OnClick = [this] { CopyClick(); };
   PasteItem.OnClick = [this] { PasteClick(); };
   ContextMenu = &PopupMenu1;
+  AddMenuShortcut(CopyItem, "Ctrl+C");
+  AddMenuShortcut(PasteItem, "Ctrl+V");
 }
 
 void EditorForm::Image2MouseMove(int, int) {

@@ -11,6 +11,8 @@ TForm2::TForm2(AppState& appState, ui::MessageBoxService& boxService, EditorForm
   PopupMenu1.Add(K1);
   PopupMenu1.Add(K2);
   appState.Form2 = this;
+  // Quitting from here closes the main window, which ends the program.
+  KeyCommands.push_back({"Ctrl+Q", [this] { mainWindow_.Close(); }});
 }
 
 void TForm2::FormCreate() {

@@ -61,8 +61,11 @@ ui::FileDialogOptions WaveFileDialogOptions(std::string initialName) {
 
 void TForm1::K4Click() {
   const std::optional<std::string> path = services.files.AskOpen(WaveFileDialogOptions(""));
-  if (!path) return;
-  app.LoadedFileName = *path;
+  if (path) OpenWaveFile(*path);
+}
+
+void TForm1::OpenWaveFile(const std::string& path) {
+  app.LoadedFileName = path;
   Memo1.Add(app.LoadedFileName + "\r\n");
 
   wavefile::Result<wavefile::LoadedWave> file = [&] {

@@ -106,8 +106,9 @@ class FakeFrontend : public Frontend {
   std::string exception;
   bool throwInRun = false;
   bool playInRun = false;
-  void Run(TForm1& f1, TForm2& f2) override {
+  void Run(TForm1& f1, TForm2& f2, const std::function<void()>& started) override {
     ran = true;
+    started();
     EXPECT_FALSE(f2.Visible());
     EXPECT_EQ(f1.Memo1.Lines().size(), 2u);
     if (playInRun) f1.Button3.Click();

@@ -215,8 +215,11 @@ TEST(FormWindow, ThePopupMenuIsPreparedByItsHandlerThenShowsItsItemsInOrder) {
   for (QAction* action : menu->actions()) {
     shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
-  EXPECT_EQ(shown, (QStringList{"新規作成", "開く...", "保存...", "-", "ボリュームコントロール",
-                                "オーディオのプロパティ", "-", "Rch", "-", "コピー", "貼り付け"}));
+  // Each caption as it stands, and after a tab the keys that choose the item, where a menu shows
+  // them.
+  EXPECT_EQ(shown, (QStringList{"新規作成\tCtrl+N", "開く...\tCtrl+O", "保存...\tCtrl+S", "-",
+                                "ボリュームコントロール", "オーディオのプロパティ", "-", "Rch", "-",
+                                "コピー\tCtrl+C", "貼り付け\tCtrl+V"}));
   const QList<QAction*> actions = menu->actions();
   EXPECT_FALSE(actions[9]->isEnabled()) << "copy, disabled by the popup handler";
   EXPECT_FALSE(actions[10]->isEnabled()) << "paste, disabled at start";

@@ -150,6 +150,9 @@ class MenuItem {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& v) { caption_ = v; }
   bool IsSeparator() const { return separator_; }
+  // The keys that choose the item, shown beside its caption ("Ctrl+N"); empty for none.
+  const std::string& ShortcutText() const { return shortcut_; }
+  void SetShortcutText(const std::string& keys) { shortcut_ = keys; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v) { enabled_ = v; }
   // A user's choice of the item: runs OnClick when the item is enabled.
@@ -159,6 +162,7 @@ class MenuItem {
  private:
   std::string name_;
   std::string caption_;
+  std::string shortcut_;
   bool separator_;
   bool enabled_ = true;
 };

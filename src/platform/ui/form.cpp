@@ -54,4 +54,26 @@ long Form::DefaultHandler(const Message& m) {
   return 0;
 }
 
+void Form::PressKeys(const std::string& keys) {
+  for (const KeyCommand& command : KeyCommands) {
+    if (command.keys == keys) {
+      command.run();
+      return;
+    }
+  }
+}
+
+void Form::AddMenuShortcut(MenuItem& item, const std::string& keys) {
+  item.SetShortcutText(keys);
+  KeyCommands.push_back({keys, [this, &item] {
+                           if (ContextMenu != nullptr) ContextMenu->Popup();
+                           item.Click();
+                         }});
+}
+
+void Form::AddButtonShortcut(Button& button, const std::string& keys) {
+  button.SetHint(button.Caption() + " (" + keys + ")");
+  KeyCommands.push_back({keys, [&button] { button.Click(); }});
+}
+
 }  // namespace ui

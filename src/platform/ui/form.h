@@ -16,6 +16,12 @@ struct SystemMenuItem {
   std::string caption;
 };
 
+// A key combination of the window ("Ctrl+N") and what it does.
+struct KeyCommand {
+  std::string keys;
+  std::function<void()> run;
+};
+
 // System-command identifiers that take the default path.
 constexpr unsigned SC_MINIMIZE = 0xF020;
 constexpr unsigned SC_CLOSE = 0xF060;
@@ -61,9 +67,22 @@ class Form {
     SystemMenu.push_back({id, caption});
   }
 
+  // The window's keyboard commands; the front-end binds each to its keys.
+  std::vector<KeyCommand> KeyCommands;
+  // A user's key combination in this window: runs its command, if it has one.
+  void PressKeys(const std::string& keys);
+  // The keys choose the popup menu's item as the mouse would: the menu's rules set the items'
+  // states first, and a disabled item does nothing. The item shows the keys beside its caption.
+  void AddMenuShortcut(MenuItem& item, const std::string& keys);
+  // The keys press the button as a click would (nothing while it is disabled); its hint names
+  // them.
+  void AddButtonShortcut(Button& button, const std::string& keys);
+
   // The pointer over the window's background (not over a control).
   std::function<void(int x, int y)> OnMouseMove;
   std::function<void()> OnClose;
+  // A file dropped on the window: its local path, UTF-8.
+  std::function<void(const std::string& path)> OnFileDropped;
   // Front-end observers.
   std::function<void()> OnVisibilityChanged;
   std::function<void()> OnBroughtToFront;

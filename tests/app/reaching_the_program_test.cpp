@@ -1,0 +1,172 @@
+// How a user reaches the program besides its menus: the command line, the keys of the commands,
+// and a file given at start.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "support/test_world.h"
+#include "support/wav_files.h"
+
+namespace {
+
+TEST(CommandLine, FilesAndOptionsAreReadAsAShellUserExpects) {
+  using Action = CommandLine::Action;
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+    std::optional<std::string> file;
+    std::vector<std::string> ignored;
+    std::string unknown;
+  } cases[] = {
+      {{}, Action::Run, std::nullopt, {}, ""},
+      {{"song.wav"}, Action::Run, "song.wav", {}, ""},
+      {{"曲.wav", "b.wav", "c.wav"}, Action::Run, "曲.wav", {"b.wav", "c.wav"}, ""},
+      {{"--version"}, Action::PrintVersion, std::nullopt, {}, ""},
+      {{"song.wav", "--help"}, Action::PrintUsage, "song.wav", {}, ""},
+      {{"-h"}, Action::PrintUsage, std::nullopt, {}, ""},
+      {{"--verbose", "song.wav"}, Action::UsageError, std::nullopt, {}, "--verbose"},
+      {{"-x"}, Action::UsageError, std::nullopt, {}, "-x"},
+      {{"--", "--version"}, Action::Run, "--version", {}, ""},  // a file of that name
+      {{"-"}, Action::Run, "-", {}, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.ignoredFiles, c.ignored);
+    EXPECT_EQ(line.unknownOption, c.unknown);
+  }
+  EXPECT_NE(UsageText().find("--version"), std::string::npos);
+}
+
+// A copy of a 40 x 30 region in Copy mode, as a user makes it in `f`.
+void CopyARegion(EditorForm& f) {
+  f.RadioGroup3.SetItemIndex(2);
+  Drag(f, {{100, 100}, {140, 130}});
+  f.PressKeys("Ctrl+C");
+}
+
+TEST(Shortcuts, CopyAndPasteActOnlyWhereTheirMenuItemsWouldBeEnabled) {
+  struct Case {
+    const char* what;
+    bool copyInMain;  // a region copied in the main window first
+    int mode;         // of the window the keys go to: 0 Paint, 2 Copy
+    bool inRight;     // the keys go to the right-channel window
+    const char* keys;
+    bool pastePending;  // a floating image shows in that window afterwards
+  };
+  const Case cases[] = {
+      {"paste in Copy mode after a copy", true, 2, false, "Ctrl+V", true},
+      {"paste in Paint mode", true, 0, false, "Ctrl+V", false},
+      {"paste with nothing copied", false, 2, false, "Ctrl+V", false},
+      {"paste in the other window's Copy mode", true, 2, true, "Ctrl+V", true},
+      {"paste in the other window's Paint mode", true, 0, true, "Ctrl+V", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w;
+    w.form1.RadioGroup2.SetItemIndex(1);
+    if (c.copyInMain) CopyARegion(w.form1);
+    EditorForm& target = c.inRight ? static_cast<EditorForm&>(w.form2) : w.form1;
+    target.RadioGroup3.SetItemIndex(c.mode);
+    target.PressKeys(c.keys);
+    EXPECT_EQ(target.Image3.Visible(), c.pastePending);
+  }
+  // Copy itself: taken in Copy mode, in either window, and nothing in Paint mode.
+  for (const int mode : {0, 2}) {
+    TestWorld w;
+    w.form1.RadioGroup2.SetItemIndex(1);
+    w.form2.RadioGroup3.SetItemIndex(2);
+    Drag(w.form2, {{100, 100}, {140, 130}});
+    w.form2.RadioGroup3.SetItemIndex(mode);
+    w.form2.PressKeys("Ctrl+C");
+    EXPECT_EQ(w.app.ClipboardImage->Width(), mode == 2 ? 40 : 0) << mode;
+    EXPECT_EQ(w.form1.K7.Enabled(), mode == 2) << mode;
+  }
+}
+
+TEST(Shortcuts, TheCommandKeysOfTheMainWindowDoWhatTheirItemsAndButtonsDo) {
+  TestWorld w;
+  TForm1& f = w.form1;
+  w.dialogs.AnswerBox(ui::IDNO);
+  f.PressKeys("Ctrl+N");
+  EXPECT_EQ(w.dialogs.shown.back().text,
+            "新規作成を行うと現在編集中のデータは初期化されます。よろしいですか？");
+  w.dialogs.AnswerOpen(std::nullopt);
+  f.PressKeys("Ctrl+O");
+  EXPECT_EQ(w.dialogs.openOptions.size(), 1u);
+  w.dialogs.AnswerSave({false, "NoName"});
+  f.PressKeys("Ctrl+S");
+  EXPECT_EQ(w.dialogs.saveOptions.size(), 1u);
+
+  f.PressKeys("Ctrl+P");
+  EXPECT_TRUE(f.IsPlaying());
+  f.PressKeys("Ctrl+P");  // "再生" is disabled while it plays
+  EXPECT_EQ(w.device.OpenCount(), 1);
+  f.PressKeys("Ctrl+G");
+  EXPECT_EQ(f.Memo1.Lines().back(), "再生中は生成できません。");
+  f.PressKeys("Ctrl+T");
+  EXPECT_FALSE(f.IsPlaying());
+  f.PressKeys("Ctrl+G");
+  EXPECT_EQ(f.StatusBar1.PanelText(1), "OK");
+
+  // The right-channel window has none of these; Ctrl+Q there closes the main window.
+  w.form2.PressKeys("Ctrl+N");
+  w.form2.PressKeys("Ctrl+O");
+  EXPECT_EQ(w.dialogs.openOptions.size(), 1u);
+  bool ended = false;
+  f.OnClosed = [&] { ended = true; };
+  w.form2.PressKeys("Ctrl+Q");
+  EXPECT_TRUE(ended);
+}
+
+class NoLock : public InstanceLock {
+ public:
+  bool TryAcquire() override { return true; }
+  void Release() override {}
+};
+
+class ShowingFrontend : public Frontend {
+ public:
+  std::function<void(TForm1&)> check;
+  void Run(TForm1& f1, TForm2&, const std::function<void()>& started) override {
+    started();
+    check(f1);
+  }
+  void ShowException(const std::string& what) override { ADD_FAILURE() << what; }
+};
+
+TEST(Startup, AFileGivenAtStartOpensAsOpenDoesAfterItsDialog) {
+  TempDir dir;
+  const std::string good = dir.Write("曲.wav", Wave16(2, 8000, PatternSamples(16000)));
+  const std::string bad =
+      dir.Write("eight.wav", RiffBytes({FmtChunk(1, 1, 8000, 8), DataChunk({1, 2})}));
+  {
+    TestWorld w;
+    NoLock lock;
+    ShowingFrontend frontend;
+    frontend.check = [&](TForm1& f) {
+      EXPECT_EQ(f.Memo1.Lines()[2], good);
+      EXPECT_EQ(f.Memo1.Lines()[4], "32000 bytes of wave data loaded from file.");
+      EXPECT_EQ(f.StatusBar1.PanelText(2), "16bit 8000Hz ステレオ");
+      EXPECT_FALSE(f.RadioGroup1.Enabled());
+      EXPECT_TRUE(w.dialogs.openOptions.empty()) << "no dialog";
+    };
+    EXPECT_EQ(RunSonoquill(w.services, lock, frontend, good), 0);
+  }
+  {
+    TestWorld w;
+    NoLock lock;
+    ShowingFrontend frontend;
+    w.dialogs.AnswerBox(ui::IDOK);
+    frontend.check = [&](TForm1& f) {
+      EXPECT_EQ(w.dialogs.shown.back().text, "16bitフォーマット以外のファイルは非対応です。");
+      EXPECT_EQ(f.Memo1.Lines().back(), "");
+      EXPECT_TRUE(f.RadioGroup1.Enabled()) << "still drawing";
+      EXPECT_EQ(f.StatusBar1.PanelText(2), "");
+    };
+    EXPECT_EQ(RunSonoquill(w.services, lock, frontend, bad), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The desktop around the windows: the keys of the commands, the tab order, the popup menu from
+// anywhere in the main window, and files dropped on either window.
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "desktop_world.h"
+#include "support/wav_files.h"
+
+namespace {
+
+// The control a focused widget belongs to: itself, or the group whose radio button it is.
+std::string ControlOf(QWidget* widget, const desktop::FormWindow& window) {
+  for (QWidget* w = widget; w != nullptr && w != &window; w = w->parentWidget()) {
+    if (w->parentWidget() == &window) return w->objectName().toStdString();
+  }
+  return "(none)";
+}
+
+TEST(Keyboard, TabVisitsTheControlsInTheMainWindowsOrder) {
+  DesktopWorld d;
+  d.window1.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d.window1));
+  DesktopWorld::Find(d.window1, "Button1")->setFocus();
+  std::vector<std::string> visited{ControlOf(QApplication::focusWidget(), d.window1)};
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(ControlOf(QApplication::focusWidget(), d.window1));
+  }
+  EXPECT_EQ(visited,
+            (std::vector<std::string>{"Button1", "ScrollBox1", "Button2", "Memo1", "RadioGroup1",
+                                      "Button3", "Button4", "RadioGroup2", "TrackBar1",
+                                      "RadioGroup3", "RadioGroup4", "Button5", "Button1"}));
+  // Shift+Tab goes back the same way.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(ControlOf(QApplication::focusWidget(), d.window1), "Button5");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(ControlOf(QApplication::focusWidget(), d.window1), "RadioGroup4");
+}
+
+TEST(Keyboard, TheKeysOfTheCommandsActInTheWindowThatHasTheFocus) {
+  DesktopWorld d;
+  d.window1.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d.window1));
+  d.world.dialogs.AnswerOpen(std::nullopt);
+  QTest::keyClick(&d.window1, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(d.world.dialogs.openOptions.size(), 1u) << "Ctrl+O asks for a file";
+  QTest::keyClick(&d.window1, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(d.world.form1.StatusBar1.PanelText(1), "OK") << "Ctrl+G generates";
+
+  // In the right-channel window, Ctrl+Q ends the program through the main window.
+  d.world.form1.RadioGroup2.SetItemIndex(1);
+  d.window2.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d.window2));
+  d.world.dialogs.AnswerOpen(std::nullopt);
+  QTest::keyClick(&d.window2, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(d.world.dialogs.openOptions.size(), 1u) << "the right-channel window has no Open";
+  d.world.dialogs.openAnswers.clear();
+  bool ended = false;
+  d.world.form1.OnClosed = [&] { ended = true; };
+  QTest::keyClick(&d.window2, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(d.world.app.ClipboardImage, nullptr) << "through the main window's close handler";
+}
+
+TEST(Keyboard, TheButtonsNameTheirKeysInTheirTooltips) {
+  DesktopWorld d;
+  const struct {
+    const char* button;
+    const char* tip;
+  } cases[] = {
+      {"Button2", "生成 (Ctrl+G)"}, {"Button3", "再生 (Ctrl+P)"}, {"Button4", "停止 (Ctrl+T)"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DesktopWorld::Find(d.window1, c.button)->toolTip().toStdString(), c.tip);
+  }
+}
+
+TEST(PopupMenu, ARightClickOnTheLogOpensTheMainWindowsMenu) {
+  DesktopWorld d;
+  auto* memo = DesktopWorld::Find<QPlainTextEdit>(d.window1, "Memo1");
+  ASSERT_NE(memo, nullptr);
+  QTest::mouseClick(memo->viewport(), Qt::RightButton, {}, QPoint(40, 40));
+  QMenu* menu = d.window1.PopupMenuWidget();
+  ASSERT_NE(menu, nullptr) << "the log's own text menu opened instead";
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->actions().size(), 11);
+  menu->close();
+}
+
+// Sends a drag that enters the window and drops at (100, 100); whether the window took it.
+bool DropOn(desktop::FormWindow& window, QMimeData& data) {
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &drop);
+  return drop.isAccepted();
+}
+
+TEST(Drops, ALocalFileDroppedOnEitherWindowOpensAndAnythingElseIsRefused) {
+  TempDir dir;
+  const std::string mono = dir.Write("声.wav", Wave16(1, 8000, PatternSamples(8000)));
+  const std::string stereo = dir.Write("second.wav", Wave16(2, 8000, PatternSamples(16000)));
+  DesktopWorld d;
+  const auto& memo = d.world.form1.Memo1;
+
+  QMimeData text;
+  text.setText(QString::fromStdString(mono));
+  EXPECT_FALSE(DropOn(d.window1, text));
+  QMimeData remote;
+  remote.setUrls({QUrl("https://sonoquill.org/song.wav")});
+  EXPECT_FALSE(DropOn(d.window1, remote));
+  EXPECT_EQ(d.world.app.LoadedDataBytes, 0u);
+
+  // Several files: the first local one opens.
+  QMimeData files;
+  files.setUrls({QUrl("https://sonoquill.org/x.wav"),
+                 QUrl::fromLocalFile(QString::fromStdString(mono)),
+                 QUrl::fromLocalFile(QString::fromStdString(stereo))});
+  EXPECT_TRUE(DropOn(d.window1, files));
+  EXPECT_EQ(d.world.app.LoadedFileName, mono);
+  EXPECT_EQ(d.world.app.LoadedDataBytes, 16000u);
+  EXPECT_EQ(memo.Lines().back(), "");
+
+  QMimeData second;
+  second.setUrls({QUrl::fromLocalFile(QString::fromStdString(stereo))});
+  EXPECT_TRUE(DropOn(d.window2, second));
+  EXPECT_EQ(d.world.app.LoadedFileName, stereo);
+  EXPECT_EQ(d.world.form1.ChannelCount(), 2);
+}
+
+}  // namespace
