@@ -2,9 +2,11 @@
 # Installs the build into a temporary prefix and checks what a desktop needs to find Sonoquill,
 # with the validators a distribution runs on it: the desktop entry, the AppStream metadata, the
 # icon and the manual page. Then makes the Debian package and checks that it holds the same
-# files and names what the program needs at run time.
+# files, names what the program needs at run time, carries the licence, and that lintian finds
+# neither an error nor a warning in it.
 set -euo pipefail
 build_dir="$1"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 app_id=org.sonoquill.Sonoquill
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -62,8 +64,8 @@ for text in 'sonoquill [FILE]' '--version' '--help' 'EXIT STATUS' 'XDG_RUNTIME_D
   grep -qF -- "$text" <<<"$rendered" || fail "the manual page does not show $text"
 done
 
-# One version everywhere: the package's (the project's), the newest release of the metadata
-# and the manual page's footer.
+# One version everywhere: the package's (the project's), the newest release of the metadata,
+# the manual page's footer and the changelog's first entry.
 cpack -G DEB -B "$work/package" --config "$build_dir/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   fail "cpack:"$'\n'"$(cat "$work/cpack.log")"
 deb="$(echo "$work"/package/sonoquill_*.deb)"
@@ -71,7 +73,8 @@ test -f "$deb" || fail "no Debian package made"
 version="$(dpkg-deb -f "$deb" Version)"
 metainfo_version="$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)"
 man_version="$(sed -n 's/^\.TH [^ ]* [^ ]* [^ ]* "Sonoquill \([^"]*\)".*/\1/p' "$work/sonoquill.1")"
-for v in "metadata:$metainfo_version" "manual page:$man_version"; do
+changelog_version="$(zcat "$prefix/share/doc/sonoquill/changelog.gz" | sed -n '1s/^sonoquill (\([^)]*\)).*/\1/p')"
+for v in "metadata:$metainfo_version" "manual page:$man_version" "changelog:$changelog_version"; do
   [ "${v#*:}" = "$version" ] || fail "the ${v%%:*} says version '${v#*:}', the package $version"
 done
 
@@ -79,10 +82,33 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for needed in libqt6widgets6 libportaudio2 libasound2 fonts-ipafont-gothic; do
   grep -q "\b$needed\b" <<<"$depends" || fail "package does not depend on $needed: $depends"
 done
+grep -q '\bqt6-wayland\b' <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+  fail "package does not recommend qt6-wayland"
 dpkg-deb -c "$deb" >"$work/listing"
 for file in bin/sonoquill share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
-  share/icons/hicolor/scalable/apps/$icon_name.svg share/man/man1/sonoquill.1.gz; do
+  share/icons/hicolor/scalable/apps/$icon_name.svg share/man/man1/sonoquill.1.gz \
+  share/doc/sonoquill/copyright share/doc/sonoquill/changelog.gz; do
   grep -q " \./usr/$file\$" "$work/listing" || fail "package lacks /usr/$file"
 done
 
+# The copyright file is LICENSE in Debian's machine-readable form: the same holder and the
+# same licence text, line for line.
+dpkg-deb -x "$deb" "$work/unpacked"
+copyright="$work/unpacked/usr/share/doc/sonoquill/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright file is not in the machine-readable format"
+holder="$(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")"
+grep -qxF "Copyright: $holder" "$copyright" || fail "copyright file does not name $holder"
+sed -n '/^Copyright (c) /,$p' "$source_dir/LICENSE" | tail -n +3 >"$work/license-text"
+# The stand-alone licence paragraph, its continuation lines unindented.
+awk 'text { sub(/^ /, ""); sub(/^\.$/, ""); print } /^License: Expat$/ && last == "" { text = 1 }
+  { last = $0 }' "$copyright" >"$work/copyright-text"
+diff -u "$work/license-text" "$work/copyright-text" >&2 ||
+  fail "the licence text in the copyright file differs from LICENSE"
+
+lintian_args=(--fail-on error,warning)
+if [ "$(id -u)" -eq 0 ]; then lintian_args+=(--allow-root); fi
+lintian "${lintian_args[@]}" "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian:"$'\n'"$(cat "$work/lintian.log")"
+if grep -q '^[EW]: ' "$work/lintian.log"; then fail "lintian:"$'\n'"$(cat "$work/lintian.log")"; fi
 echo "install layout and package ok"
