@@ -1,13 +1,15 @@
 // A window of the control model on screen: a fixed-size top-level widget of the form's client
 // size with one widget per control, the form's popup menu, and a system menu of its own (Linux
 // window managers keep the title-bar menu to themselves). Its commands go to the message queue
-// as WM_SYSCOMMAND, like those of a real system menu.
+// as WM_SYSCOMMAND, like those of a real system menu. On Wayland it stands in a frame with a
+// title bar of ours, which offers no maximise button (see title_bar_frame.h).
 #pragma once
 
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
+#include "desktop/title_bar_frame.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message.h"
 
@@ -26,6 +28,9 @@ class FormWindow : public QWidget {
   void OpenPopupMenu(const QPoint& globalPos);
   // Minimise, close and the form's own system-menu items.
   void OpenSystemMenu();
+  // Puts the window into a TitleBarFrame, as on Wayland; the frame is then the top-level window.
+  void UseOwnTitleBar();
+  TitleBarFrame* Frame() const { return frame_; }
   // The last menu opened, for tests; null before the first.
   QMenu* PopupMenuWidget() const { return popupMenu_; }
   QMenu* SystemMenuWidget() const { return systemMenu_; }
@@ -46,6 +51,7 @@ class FormWindow : public QWidget {
   ui::MessageQueue& queue_;
   QPointer<QMenu> popupMenu_;
   QPointer<QMenu> systemMenu_;
+  QPointer<TitleBarFrame> frame_;
   bool backgroundPressed_ = false;
 };
 
