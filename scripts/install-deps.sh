@@ -15,6 +15,7 @@ testing=(
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils sox python3
   dpkg-dev lintian appstream desktop-file-utils man-db mandoc
+  weston qt6-wayland
 )
 
 case "${1:-run}" in
