@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package Sonoquill needs. `run` is enough to build and start it; `test`
-# adds what the test suite, the end-to-end flows, the fuzzer and the benchmarks use.
+# adds what the test suite, the end-to-end flows, the fuzzer, the benchmarks and the package
+# checks (the Debian package and its validators) use.
 set -euo pipefail
 
 build_and_run=(
@@ -13,6 +14,8 @@ testing=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils sox python3
+  dpkg-dev lintian appstream desktop-file-utils man-db mandoc
+  weston qt6-wayland
 )
 
 case "${1:-run}" in

@@ -78,14 +78,18 @@ FormWindow::FormWindow(ui::Form& form, ui::MessageQueue& queue)
   }
   setAcceptDrops(true);
 
+  // Qt's own title bar on Wayland would offer a maximise button.
+  if (NeedsOwnTitleBar()) UseOwnTitleBar();
+
   form.OnVisibilityChanged = [guard = QPointer<FormWindow>(this)] {
     if (guard) guard->SyncVisibility();
   };
   form.OnBroughtToFront = [guard = QPointer<FormWindow>(this)] {
     if (!guard) return;
-    if (guard->isMinimized()) guard->showNormal();
-    guard->raise();
-    guard->activateWindow();
+    QWidget* top = guard->window();
+    if (top->isMinimized()) top->showNormal();
+    top->raise();
+    top->activateWindow();
   };
   SyncVisibility();
 }
@@ -93,6 +97,16 @@ FormWindow::FormWindow(ui::Form& form, ui::MessageQueue& queue)
 FormWindow::~FormWindow() {
   form_.OnVisibilityChanged = nullptr;
   form_.OnBroughtToFront = nullptr;
+  if (frame_) {
+    frame_->Release();
+    delete frame_;
+  }
+}
+
+void FormWindow::UseOwnTitleBar() {
+  if (frame_) return;
+  frame_ = new TitleBarFrame(*this, [this] { OpenSystemMenu(); });
+  SyncVisibility();
 }
 
 void FormWindow::BuildControls() {
@@ -142,15 +156,17 @@ bool FormWindow::focusNextPrevChild(bool next) {
   return true;
 }
 
+// Acts on the top-level window: this one, or the frame it stands in.
 void FormWindow::SyncVisibility() {
+  QWidget* top = window();
   if (!form_.Visible()) {
-    hide();
+    top->hide();
   } else if (form_.Minimized()) {
-    showMinimized();
-  } else if (isMinimized()) {
-    showNormal();
+    top->showMinimized();
+  } else if (top->isMinimized()) {
+    top->showNormal();
   } else {
-    show();
+    top->show();
   }
 }
 

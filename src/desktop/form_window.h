@@ -2,13 +2,16 @@
 // size with one widget per control, the form's popup menu, and a system menu of its own (Linux
 // window managers keep the title-bar menu to themselves). Its commands go to the message queue
 // as WM_SYSCOMMAND, like those of a real system menu. The form's keyboard commands are bound to
-// their keys, and a local file dropped on the window goes to the form.
+// their keys, and a local file dropped on the window goes to the form. On Wayland the window
+// stands in a frame with a title bar of ours, which offers no maximise button (see
+// title_bar_frame.h).
 #pragma once
 
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
+#include "desktop/title_bar_frame.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message.h"
 
@@ -27,6 +30,9 @@ class FormWindow : public QWidget {
   void OpenPopupMenu(const QPoint& globalPos);
   // Minimise, close and the form's own system-menu items.
   void OpenSystemMenu();
+  // Puts the window into a TitleBarFrame, as on Wayland; the frame is then the top-level window.
+  void UseOwnTitleBar();
+  TitleBarFrame* Frame() const { return frame_; }
   // The last menu opened, for tests; null before the first.
   QMenu* PopupMenuWidget() const { return popupMenu_; }
   QMenu* SystemMenuWidget() const { return systemMenu_; }
@@ -49,6 +55,7 @@ class FormWindow : public QWidget {
   ui::MessageQueue& queue_;
   QPointer<QMenu> popupMenu_;
   QPointer<QMenu> systemMenu_;
+  QPointer<TitleBarFrame> frame_;
   bool backgroundPressed_ = false;
 };
 
