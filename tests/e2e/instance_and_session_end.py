@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The real program as processes, under Qt's offscreen platform (no display needed).
 
-- Without any display it says so and exits 1 instead of letting Qt abort.
+- Without any display it says so and exits 1 instead of letting Qt abort; --version and --help
+  answer without one (also while another instance runs), and an unknown option exits 2.
 - Two starts at once: exactly one keeps running; the other shows "すでに起動しています。" and
   exits 0. Nobody can press a button under the offscreen platform, so the runs set
   SONOQUILL_TEST_AUTOCLOSE_BOXES=0: each box is still shown, answers itself with its default
@@ -28,8 +29,24 @@ def fail(message):
     sys.exit(1)
 
 
-def start(program, env):
-    return subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def start(program, env, args=()):
+    return subprocess.Popen([program, *args], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+
+
+def check_options(program, env):
+    """The options that answer at once: no display, no instance lock."""
+    cases = [(["--version"], 0, "Sonoquill version 1.03\n", None),
+             (["--help"], 0, "Usage: sonoquill [FILE]", None),
+             (["-h", "song.wav"], 0, "Usage: sonoquill [FILE]", None),
+             (["--bogus"], 2, None, "unknown option --bogus\nUsage: sonoquill [FILE]")]
+    for args, code, out, err in cases:
+        run = subprocess.run([program, *args], env=env, capture_output=True, timeout=30)
+        stdout, stderr = run.stdout.decode(), run.stderr.decode()
+        if (run.returncode != code or (out is not None and not stdout.startswith(out))
+                or (err is not None and err not in stderr)):
+            fail("%s: exit %d, stdout %r, stderr %r" % (" ".join(args), run.returncode, stdout,
+                                                       stderr))
 
 
 def wait_any_exit(processes, timeout):
@@ -100,6 +117,7 @@ def main():
     bare = subprocess.run([program], env=base, capture_output=True, timeout=30)
     if bare.returncode != 1 or b"no display" not in bare.stderr:
         fail("without a display: exit %d, stderr %r" % (bare.returncode, bare.stderr))
+    check_options(program, base)
 
     with tempfile.TemporaryDirectory(prefix="sonoquill-e2e-") as runtime:
         os.chmod(runtime, 0o700)
@@ -124,6 +142,15 @@ def main():
         if running.poll() is not None:
             fail("the other start did not keep running:\n" + output(running))
         wait_until_locked(runtime, running)
+        # While it runs: the options still answer, and a start with a file is refused alike.
+        check_options(program, base)
+        with_file = start(program, env, ["song.wav"])
+        if wait_any_exit([with_file], timeout=30) != [with_file]:
+            with_file.kill()
+            fail("a second start with a file did not end")
+        text = output(with_file)
+        if with_file.returncode != 0 or REFUSAL not in text:
+            fail("a second start with a file: exit %d:\n%s" % (with_file.returncode, text))
         end_with_sigterm(running, "the running program")
 
         # The lock is free again: the next start runs, and SIGTERM right after its start-up
@@ -134,8 +161,8 @@ def main():
             fail("a start after the first ended was refused:\n" + output(again))
         end_with_sigterm(again, "a later start")
 
-    print("ok: no display refused; one of two starts runs, the other refuses with exit 0; "
-          "SIGTERM closes with exit 0")
+    print("ok: no display refused, the options answer without one; one of two starts runs, the "
+          "other refuses with exit 0, with a file too; SIGTERM closes with exit 0")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,12 @@ captured by the file-backed ALSA device (see desktop_session.py).
                   "生成", "保存...": the saved file differs from the opened one in second 2 only.
   second-start    a second start while the first runs shows its box and ends when it is
                   answered; the first runs on.
+  keys-open-save  Ctrl+O opens a file sox made through the dialog, Ctrl+S saves it: the saved
+                  data is the opened data.
+  file-argument   a file named on the command line opens at start; Ctrl+S then saves the same
+                  samples.
+  refused-argument  an 8-bit file on the command line shows its box; the program stays in
+                  drawing mode, so Ctrl+S saves three seconds of the generated block.
 
 Each flow runs in its own session (display, sound server, runtime directory) and ends the
 program with SIGTERM, which must close it with exit code 0.
@@ -54,9 +60,9 @@ def expect(condition, what):
 class User:
     """The program's windows as a user sees them, through xdotool."""
 
-    def __init__(self, session, program):
+    def __init__(self, session, program, args=()):
         self.session = session
-        self.program = session.spawn([program], log="program.log")
+        self.program = session.spawn([program, *args], log="program.log")
         self.main = self.wait_new_window(set(), "the main window")
         self.left, self.top = self.geometry(self.main)
 
@@ -66,11 +72,12 @@ class User:
         return result.stdout
 
     def visible_windows(self, process=None):
-        """The titled windows showing for `process` (the program by default)."""
+        """The windows showing for `process` (the program by default), popup menus included
+        (they have a class but no title)."""
         self.check_running()
         process = process or self.program
         return set(self.xdotool("search", "--all", "--onlyvisible", "--pid", process.pid,
-                                "--name", ".").split())
+                                "--class", ".").split())
 
     def wait_new_window(self, known, what, timeout=20):
         """A window of the program that shows up beside `known`, once it has a size."""
@@ -128,8 +135,17 @@ class User:
         the windows that were showing before, so that a window the item opens can be told."""
         before = self.visible_windows()
         self.click((CANVAS[2] // 2, CANVAS[3] // 2), button=3)
-        time.sleep(0.3)
+        popup = self.wait_new_window(before, "the popup menu", timeout=10)
         self.keys(*(["Down"] * item), "Return")
+        wait_for("the popup menu to close", lambda: popup not in self.visible_windows(), 10)
+        return before
+
+    def shortcut(self, keys):
+        """Presses a key combination in the main window; returns the windows showing before."""
+        before = self.visible_windows()
+        self.to_front()
+        self.xdotool("windowfocus", "--sync", self.main)
+        self.keys(keys)
         return before
 
     def file_dialog(self, before, path):
@@ -275,8 +291,66 @@ def second_start(session, user, options):
     return "a second start shows its box, ends with 0 once it is answered; the first runs on"
 
 
+def sox_file(session, name, *options):
+    path = session.path(name)
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", *options, path,
+                    "synth", "2.5", "sine", "300", "sine", "500", "vol", "0.5"], check=True)
+    return path
+
+
+def expect_same_samples(opened, saved):
+    before, after = read_wav(opened), read_wav(saved)
+    expect(before == after, "the saved file's format or data differ from the opened one's")
+
+
+def keys_open_save(session, user, _options):
+    opened, saved = sox_file(session, "keys.wav", "-b", "16"), session.path("keys-saved.wav")
+    user.file_dialog(user.shortcut("ctrl+o"), opened)
+    time.sleep(0.5)
+    user.file_dialog(user.shortcut("ctrl+s"), saved)
+    wait_for_file(saved)
+    user.end_with_sigterm()
+    expect_same_samples(opened, saved)
+    return "Ctrl+O opened the file through the dialog and Ctrl+S saved the same samples"
+
+
+def file_argument(session, user, options):
+    opened, saved = session.path("argument.wav"), session.path("argument-saved.wav")
+    user.end_with_sigterm()  # the flow's own start: this one starts with the file
+    sox_file(session, "argument.wav", "-b", "16")
+    user = User(session, options.program, [os.path.relpath(opened)])
+    time.sleep(0.5)
+    user.file_dialog(user.shortcut("ctrl+s"), saved)
+    wait_for_file(saved)
+    user.end_with_sigterm()
+    expect_same_samples(opened, saved)
+    return "the file named by a relative path opened at start; Ctrl+S saved the same samples"
+
+
+def refused_argument(session, user, options):
+    eight, saved = session.path("eight.wav"), session.path("drawing.wav")
+    user.end_with_sigterm()
+    sox_file(session, "eight.wav", "-b", "8")
+    user = User(session, options.program, [eight])
+    box = user.wait_new_window({user.main}, "the refusal box")
+    title = user.xdotool("getwindowname", box).strip()
+    expect(title == "Sonoquill", "the refusal box is titled %r" % title)
+    user.xdotool("windowfocus", "--sync", box)
+    user.keys("Return")
+    wait_for("the box to close", lambda: box not in user.visible_windows(), 10)
+    user.file_dialog(user.shortcut("ctrl+s"), saved)
+    wait_for_file(saved)
+    user.end_with_sigterm()
+    channels, rate, bits, data = read_wav(saved)
+    expect((channels, rate, bits, len(data)) == (1, 44100, 16, 3 * 88200),
+           "saved %d channels at %d Hz, %d bytes: not the drawing mode's three seconds"
+           % (channels, rate, len(data)))
+    return "the 8-bit file was refused with its box; Save then wrote the drawing mode's 3 s"
+
+
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
-         "second-start": second_start}
+         "second-start": second_start, "keys-open-save": keys_open_save,
+         "file-argument": file_argument, "refused-argument": refused_argument}
 
 
 def run_flow(name, options):
