@@ -80,7 +80,16 @@ int main(int argc, char** argv) {
     os::FlockInstanceLock lock;
     desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen);
 
-    return RunSonoquill(services, lock, frontend, line.file);
+    const int code = RunSonoquill(services, lock, frontend, line.file);
+    // Qt 6.4's Wayland plug-in now and then waits for ever on its event thread while it tears
+    // down its connection, and a program that never ends keeps its instance lock. By now the
+    // windows are closed, the sound device is stopped and the lock is released: end here.
+    if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+      std::cout.flush();
+      std::cerr.flush();
+      std::_Exit(code);
+    }
+    return code;
   } catch (const std::exception& e) {
     std::cerr << "Sonoquill: " << e.what() << "\n";
     return 1;
