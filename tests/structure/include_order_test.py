@@ -80,7 +80,7 @@ def check(src):
             if theirs is None:
                 faults.append(f"{where}: a header outside the layer folders")
             elif rank(theirs) > rank(own):
-                faults.append(f"{where}: {theirs}/ lies above {own}/")
+                faults.append(f"{where}: {theirs}/ comes after {own}/ in the layer order")
             elif rank(theirs) == rank(own) and theirs != own:
                 faults.append(f"{where}: {theirs}/ and {own}/ are peers")
             elif is_algorithm(relative) and not (
