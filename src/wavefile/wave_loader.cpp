@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "wavefile/riff_reader.h"
 
@@ -15,8 +20,6 @@ namespace wavefile {
 namespace {
 
 constexpr std::uint64_t kFormatBytes = 18;
-// The data chunk is read in pieces of this size, so that progress can be shown between them.
-constexpr std::uint64_t kReadPiece = std::uint64_t{16} << 20;
 
 // Field of the fmt bytes, little-endian; 0 unless all of its bytes were read.
 std::uint32_t Field(const std::array<unsigned char, kFormatBytes>& b, std::uint64_t have,
@@ -49,7 +52,62 @@ void PreferHugePages(const void* start, std::size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void ToNativeOrder(std::vector<std::int16_t>& samples) {
+// Reads `bytes` bytes at `offset` into `out` in pieces; the bytes read up to the first short
+// piece (the end of the file), or the failure of a piece before it.
+//
+// Every page of a fresh buffer is cleared by the kernel when it is first touched, here by the
+// read's copy into it, and clearing costs about as much as the copy. So where there is a second
+// core, a helper thread reads every other piece beside this one, which halves the time a large
+// file takes. Progress is told from this thread only, between its own pieces.
+Result<std::uint64_t> ReadInPieces(ByteSource& source, std::uint64_t offset, unsigned char* out,
+                                   std::uint64_t bytes, const Progress& progress) {
+  const std::uint64_t pieces = (bytes + kLoadPieceBytes - 1) / kLoadPieceBytes;
+  std::vector<Result<std::uint64_t>> got(static_cast<std::size_t>(pieces), std::uint64_t{0});
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<std::uint64_t> done{0};
+  std::atomic<bool> stop{false};
+  const auto readPieces = [&](bool tell) {
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      const std::uint64_t k = next.fetch_add(1, std::memory_order_relaxed);
+      if (k >= pieces) return;
+      const std::uint64_t at = k * kLoadPieceBytes;
+      const std::uint64_t want = std::min(kLoadPieceBytes, bytes - at);
+      Result<std::uint64_t> n = source.ReadAt(offset + at, out + at, want);
+      // A failed or short piece ends the read; the pieces after it are not needed.
+      if (!n || n.value() < want) stop.store(true, std::memory_order_relaxed);
+      got[static_cast<std::size_t>(k)] = std::move(n);
+      const std::uint64_t total = done.fetch_add(want, std::memory_order_relaxed) + want;
+      if (tell && progress) progress(total, bytes);
+    }
+  };
+  {
+    std::jthread helper;
+    if (pieces > 1 && std::thread::hardware_concurrency() > 1) {
+      try {
+        helper = std::jthread(readPieces, false);
+      } catch (const std::system_error&) {
+        // No thread to be had: this thread reads every piece.
+      }
+    }
+    // Should the progress callback throw, the helper stops at its next piece and is joined.
+    struct StopOnExit {
+      std::atomic<bool>& stop;
+      ~StopOnExit() { stop.store(true, std::memory_order_relaxed); }
+    } stopOnExit{stop};
+    readPieces(true);
+  }
+  std::uint64_t read = 0;
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    if (!got[k]) return got[k].error();
+    read += got[k].value();
+    if (got[k].value() < std::min(kLoadPieceBytes, bytes - k * kLoadPieceBytes)) break;
+  }
+  if (progress) progress(read, bytes);
+  return read;
+}
+
+void ToNativeOrder(SampleVector& samples) {
   if constexpr (std::endian::native == std::endian::big) {
     for (std::int16_t& s : samples) {
       const auto u = static_cast<std::uint16_t>(s);
@@ -93,7 +151,8 @@ Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
       static_cast<std::uint32_t>(std::min<std::uint64_t>(data.value().cksize, reader.Remaining()));
   try {
     const std::size_t values = (static_cast<std::size_t>(present) + 1) / 2;
-    // Reserved first, so that the hint is given before the memory is first touched.
+    // Reserved first, so that the hint is given before the memory is first touched; the resize
+    // leaves the values to the read.
     wave.data.reserve(values);
     PreferHugePages(wave.data.data(), values * sizeof(std::int16_t));
     wave.data.resize(values);
@@ -103,17 +162,12 @@ Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
     return refuse(Fault::OutOfMemory, "not enough memory for the data of");
   }
   auto* out = reinterpret_cast<unsigned char*>(wave.data.data());
-  std::uint64_t read = 0;
-  while (read < present) {
-    const std::uint64_t piece = std::min<std::uint64_t>(present - read, kReadPiece);
-    Result<std::uint64_t> n = reader.Read(out + read, piece);
-    if (!n) return n.error();
-    read += n.value();
-    if (progress) progress(read, present);
-    if (n.value() < piece) break;  // the file ended early
-  }
-  wave.dataBytes = static_cast<std::uint32_t>(read);
+  Result<std::uint64_t> read = ReadInPieces(source, reader.Position(), out, present, progress);
+  if (!read) return read.error();
+  wave.dataBytes = static_cast<std::uint32_t>(read.value());
   wave.data.resize((static_cast<std::size_t>(wave.dataBytes) + 1) / 2);
+  // An odd byte count leaves half of the last value unread.
+  if ((wave.dataBytes & 1u) != 0) out[wave.dataBytes] = 0;
   ToNativeOrder(wave.data);
   return wave;
 }

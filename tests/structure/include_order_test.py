@@ -10,8 +10,8 @@ the bottom:
 The command folders are peers: none includes another. Within them, only the *_commands.cpp
 files are handlers (members of the main window, which include its header); every other file
 is an algorithm over pictures, spans and numbers, and includes nothing but pictures
-(platform/gdi), the sound records (platform/audio/wave_format.h) and algorithms of its own
-folder. Qt and PortAudio headers appear in desktop/ alone.
+(platform/gdi), the sound records (platform/audio/wave_format.h, sample_vector.h) and
+algorithms of its own folder. Qt and PortAudio headers appear in desktop/ alone.
 
     include_order_test.py [SRC]      exits 1 and names every include against the order
 """
@@ -33,7 +33,8 @@ LAYERS = [
     ("desktop", 7),
 ]
 COMMAND_FOLDERS = {"synth", "playback", "wavefile"}
-ALGORITHM_MAY_INCLUDE = ("platform/gdi/", "platform/audio/wave_format.h")
+ALGORITHM_MAY_INCLUDE = (
+    "platform/gdi/", "platform/audio/wave_format.h", "platform/audio/sample_vector.h")
 FRONT_END_ONLY = re.compile(r"^(Q[A-Za-z]*|qdrawutil\.h|portaudio\.h|alsa/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

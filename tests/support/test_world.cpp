@@ -17,7 +17,7 @@ void SetLoadedFile(AppState& app, std::uint16_t channels, std::uint32_t rate,
                    const std::vector<std::int16_t>& samples, std::optional<std::uint32_t> bytes) {
   app.LoadedFormat = {
       1, channels, rate, rate * channels * 2u, static_cast<std::uint16_t>(channels * 2), 16, 0};
-  app.LoadedData = samples;
+  app.LoadedData.assign(samples.begin(), samples.end());
   app.LoadedDataBytes = bytes.value_or(static_cast<std::uint32_t>(samples.size() * 2));
   app.LoadedFrameBytes = channels * 2u;
   app.SampleRate = static_cast<std::int32_t>(rate);

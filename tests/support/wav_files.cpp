@@ -85,3 +85,7 @@ std::vector<std::int16_t> DataSamples(const Bytes& file) {
   }
   return s;
 }
+
+std::vector<std::int16_t> Plain(const SampleVector& samples) {
+  return {samples.begin(), samples.end()};
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/sample_vector.h"
 #include "support/temp_dir.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,6 +32,8 @@ Bytes Wave16(std::uint16_t channels, std::uint32_t rate, const std::vector<std::
 
 // n samples with a pattern that differs at every index and covers both signs.
 std::vector<std::int16_t> PatternSamples(std::size_t n, int seed = 0);
+// Held samples as a plain vector, to compare with one.
+std::vector<std::int16_t> Plain(const SampleVector& samples);
 
 Bytes ReadBytes(const std::string& path);
 std::uint32_t ReadLE32(const Bytes& b, std::size_t at);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/wav_files.h"
 #include "support/window_state.h"
 #include "synth/synth_fixture.h"
 
@@ -443,7 +444,7 @@ TEST(NewCommand, WithA22050HzFileLoadedUnlocksTheSettingsAndLeavesTheFileData) {
 
   PaintSomething(w);
   Generate(w);
-  EXPECT_EQ(w.app.LoadedData, std::vector<std::int16_t>(22050 * 3, 5));
+  EXPECT_EQ(Plain(w.app.LoadedData), std::vector<std::int16_t>(22050 * 3, 5));
 }
 
 TEST(NewCommand, AnsweredNoChangesNothing) {

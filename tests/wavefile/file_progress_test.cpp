@@ -12,9 +12,25 @@
 
 namespace {
 
+// What panel 1 showed: the text before, then "LABEL N%" with N rising to 100, then the text
+// before again.
+void ExpectProgressShown(const std::vector<std::string>& shown, const std::string& label) {
+  ASSERT_GE(shown.size(), 3u) << testing::PrintToString(shown);
+  EXPECT_EQ(shown.front(), "OK");
+  EXPECT_EQ(shown.back(), "OK");
+  int last = -1;
+  for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+    ASSERT_TRUE(shown[i].starts_with(label + " ") && shown[i].ends_with("%")) << shown[i];
+    const int percent = std::stoi(shown[i].substr(label.size() + 1));
+    EXPECT_GT(percent, last) << testing::PrintToString(shown);
+    last = percent;
+  }
+  EXPECT_EQ(last, 100);
+}
+
 TEST(FileProgress, ALongOpenAndSaveShowTheirProgressAndPutThePanelBack) {
   TempDir dir;
-  // 20 MiB of stereo silence: the data is read in pieces of 16 MiB and written in 8 MiB.
+  // 20 MiB of stereo silence: the data is read and written in pieces of 8 MiB.
   const std::string in = dir.File("long.wav");
   {
     Bytes header = RiffBytes({FmtChunk(1, 2, 48000, 16)}, "WAVE", 36 + (20u << 20));
@@ -37,28 +53,28 @@ TEST(FileProgress, ALongOpenAndSaveShowTheirProgressAndPutThePanelBack) {
   };
   w.dialogs.AnswerOpen(in);
   f.K4.Click();
-  EXPECT_EQ(shown,
-            (std::vector<std::string>{"OK", "読み込み中... 80%", "読み込み中... 100%", "OK"}));
-  EXPECT_EQ(w.screen.updates, 2);
+  ExpectProgressShown(shown, "読み込み中...");
+  EXPECT_EQ(w.screen.updates, static_cast<int>(shown.size()) - 2) << "a repaint for each";
   EXPECT_EQ(f.Memo1.Lines().back(), "") << "Open ended as it does, with its last line";
   EXPECT_EQ(w.app.LoadedDataBytes, 20u << 20);
 
   shown = {f.StatusBar1.PanelText(1)};
+  w.screen.updates = 0;
   w.dialogs.AnswerSave({true, dir.File("copy.wav")});
   f.K5.Click();
-  EXPECT_EQ(shown, (std::vector<std::string>{"OK", "保存中... 40%", "保存中... 80%",
-                                             "保存中... 100%", "OK"}));
-  EXPECT_EQ(w.screen.updates, 5);
+  ExpectProgressShown(shown, "保存中...");
+  EXPECT_EQ(w.screen.updates, static_cast<int>(shown.size()) - 2);
   EXPECT_EQ(f.Memo1.Lines().back(), "出力ファイル：" + dir.File("copy.wav"));
   EXPECT_EQ(std::filesystem::file_size(dir.File("copy.wav")), 44u + (20u << 20));
 
   // A command that ends within the delay shows nothing.
   f.FileProgressDelay = std::chrono::hours(1);
   shown = {f.StatusBar1.PanelText(1)};
+  w.screen.updates = 0;
   w.dialogs.AnswerOpen(in);
   f.K4.Click();
   EXPECT_EQ(shown, (std::vector<std::string>{"OK"}));
-  EXPECT_EQ(w.screen.updates, 5);
+  EXPECT_EQ(w.screen.updates, 0);
 }
 
 }  // namespace

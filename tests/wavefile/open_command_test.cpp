@@ -32,7 +32,7 @@ void Open(TestWorld& w, const std::string& path) {
 struct LoadedSnapshot {
   explicit LoadedSnapshot(const TestWorld& w)
       : format(w.app.LoadedFormat),
-        data(w.app.LoadedData),
+        data(Plain(w.app.LoadedData)),
         bytes(w.app.LoadedDataBytes),
         frameBytes(w.app.LoadedFrameBytes),
         rate(w.app.SampleRate),
@@ -46,7 +46,7 @@ struct LoadedSnapshot {
     EXPECT_EQ(f.nSamplesPerSec, format.nSamplesPerSec);
     EXPECT_EQ(f.nAvgBytesPerSec, format.nAvgBytesPerSec);
     EXPECT_EQ(f.wBitsPerSample, format.wBitsPerSample);
-    EXPECT_EQ(w.app.LoadedData, data);
+    EXPECT_EQ(Plain(w.app.LoadedData), data);
     EXPECT_EQ(w.app.LoadedDataBytes, bytes);
     EXPECT_EQ(w.app.LoadedFrameBytes, frameBytes);
     EXPECT_EQ(w.app.SampleRate, rate);
@@ -219,7 +219,7 @@ TEST(OpenCommand, AStereoFileSwitchesToFileEditingAndLoadsSecondZero) {
             (std::vector<std::string>{path, "", "441000 bytes of wave data loaded from file.",
                                       "データ処理中...", "完了！", ""}));
   EXPECT_EQ(w.app.LoadedDataBytes, 441000u);
-  EXPECT_EQ(w.app.LoadedData, s);
+  EXPECT_EQ(Plain(w.app.LoadedData), s);
   EXPECT_EQ(w.app.LoadedFrameBytes, 4u);
   EXPECT_EQ(w.app.SampleRate, 44100);
   EXPECT_EQ(w.form1.RadioGroup2.ItemIndex(), 1);
@@ -250,7 +250,7 @@ TEST(OpenCommand, ASecondOpenReplacesTheFirstAndAByteRateOfZeroStillGivesTheSeco
   const std::vector<std::int16_t> mono = PatternSamples(3 * 48000 + 100, 5);
   const Bytes b = RiffBytes({FmtChunk(7, 1, 48000, 16, 0u), DataChunk(mono)});
   Open(w, dir.Write("b.wav", b));
-  EXPECT_EQ(w.app.LoadedData, mono);
+  EXPECT_EQ(Plain(w.app.LoadedData), mono);
   EXPECT_EQ(w.app.LoadedDataBytes, mono.size() * 2);
   EXPECT_EQ(w.app.LoadedFrameBytes, 2u);
   EXPECT_EQ(w.app.SampleRate, 48000);
@@ -298,7 +298,7 @@ TEST(OpenCommand, ARepaintedSecondIsWrittenBackAndSavedWithTheRestUnchanged) {
   }
   w.form1.Button2.Click();
 
-  const std::vector<std::int16_t>& edited = w.app.LoadedData;
+  const SampleVector& edited = w.app.LoadedData;
   ASSERT_EQ(edited.size(), s.size());
   for (std::size_t i = 0; i < 88200; ++i) ASSERT_EQ(edited[i], s[i]) << "second 0, " << i;
   for (std::size_t i = 176400; i < s.size(); ++i) ASSERT_EQ(edited[i], s[i]) << "second 2, " << i;
@@ -311,5 +311,5 @@ TEST(OpenCommand, ARepaintedSecondIsWrittenBackAndSavedWithTheRestUnchanged) {
 
   w.dialogs.AnswerSave({true, dir.File("edited.wav")});
   w.form1.K5.Click();
-  EXPECT_EQ(DataSamples(ReadBytes(dir.File("edited.wav"))), edited);
+  EXPECT_EQ(DataSamples(ReadBytes(dir.File("edited.wav"))), Plain(edited));
 }

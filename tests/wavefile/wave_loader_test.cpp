@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
 #include "support/memory_byte_source.h"
 #include "support/wav_files.h"
 #include "wavefile/riff_reader.h"
@@ -15,6 +19,27 @@ wavefile::Result<wavefile::LoadedWave> Load(const Bytes& bytes) {
   MemoryByteSource source(bytes.data(), bytes.size());
   return wavefile::LoadWave(source);
 }
+
+// A file that ends early, or whose disk fails, while its data is read: reads that reach past
+// `cut` give the bytes before it, or fail. Its size is still the whole file's.
+class CutSource : public wavefile::ByteSource {
+ public:
+  CutSource(const Bytes& bytes, std::uint64_t cut, bool fails)
+      : memory_(bytes.data(), bytes.size()), cut_(cut), fails_(fails) {}
+  const std::string& Name() const override { return memory_.Name(); }
+  std::uint64_t Size() const override { return memory_.Size(); }
+  wavefile::Result<std::uint64_t> ReadAt(std::uint64_t offset, void* buffer,
+                                         std::uint64_t count) override {
+    if (offset + count <= cut_) return memory_.ReadAt(offset, buffer, count);
+    if (fails_) return wavefile::FileError{Fault::ReadFailed, "cannot read", "cut", EIO, 0};
+    return offset >= cut_ ? std::uint64_t{0} : memory_.ReadAt(offset, buffer, cut_ - offset);
+  }
+
+ private:
+  MemoryByteSource memory_;
+  std::uint64_t cut_;
+  bool fails_;
+};
 
 Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -102,7 +127,7 @@ TEST(WaveLoader, AcceptsWhatTheFormatChecksLetThrough) {
     EXPECT_EQ(r.value().format.nChannels, c.channels);
     EXPECT_EQ(r.value().format.nSamplesPerSec, c.rate);
     EXPECT_EQ(r.value().dataBytes, 40u);
-    EXPECT_EQ(r.value().data, s);
+    EXPECT_EQ(Plain(r.value().data), s);
   }
 }
 
@@ -126,6 +151,50 @@ TEST(WaveLoader, LoadsOnlyTheDataBytesTheFileHolds) {
   }
 }
 
+TEST(WaveLoader, ReadsADataChunkOfSeveralPiecesWholeAndTellsProgress) {
+  const std::vector<std::int16_t> s = PatternSamples(wavefile::kLoadPieceBytes + 3, 4);
+  const Bytes file = Wave16(2, 48000, s);
+  MemoryByteSource source(file.data(), file.size());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+  const auto r = wavefile::LoadWave(
+      source, [&](std::uint64_t done, std::uint64_t total) { told.emplace_back(done, total); });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r.value().dataBytes, s.size() * 2);
+  EXPECT_TRUE(Plain(r.value().data) == s);
+  const std::uint64_t bytes = s.size() * 2;
+  ASSERT_GE(told.size(), 2u) << "after a piece and at the end";
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].second, bytes);
+    if (i > 0) {
+      EXPECT_GE(told[i].first, told[i - 1].first);
+    }
+  }
+  EXPECT_EQ(told.back().first, bytes);
+}
+
+TEST(WaveLoader, AFileThatEndsWhileItIsReadGivesTheBytesBeforeTheEndAndAFailureFails) {
+  const std::vector<std::int16_t> s = PatternSamples(wavefile::kLoadPieceBytes + 3, 5);
+  const Bytes file = Wave16(1, 8000, s);
+  const std::uint64_t dataStart = file.size() - s.size() * 2;
+  // In the second of three pieces, so that the third is read whole after the end.
+  const std::uint64_t cut = dataStart + wavefile::kLoadPieceBytes + 1001;
+  CutSource ends(file, cut, false);
+  const auto r = wavefile::LoadWave(ends);
+  ASSERT_TRUE(r);
+  const SampleVector& data = r.value().data;
+  EXPECT_EQ(r.value().dataBytes, cut - dataStart);
+  ASSERT_EQ(data.size(), (cut - dataStart + 1) / 2);
+  EXPECT_TRUE(std::equal(data.begin(), data.end() - 1, s.begin()));
+  EXPECT_EQ(data.back(), static_cast<std::uint8_t>(s[data.size() - 1]))
+      << "the half value read, its other byte 0";
+
+  CutSource fails(file, cut, true);
+  const auto f = wavefile::LoadWave(fails);
+  ASSERT_FALSE(f);
+  EXPECT_EQ(f.error().fault, Fault::ReadFailed);
+  EXPECT_EQ(f.error().chunkResult, 0u) << "the walk went well; the data could not be read";
+}
+
 TEST(WaveLoader, FormatFieldsTheChunkDoesNotHoldWholeAreZero) {
   Bytes fmt = FmtChunk(1, 2, 44100, 16).data;
   fmt.resize(15);  // half of the bits field: read as 0, so refused
@@ -147,7 +216,7 @@ TEST(WaveLoader, OpensOnlyRegularFilesByTheirUtf8Names) {
   const std::vector<std::int16_t> s = PatternSamples(8);
   const auto ok = wavefile::LoadWaveFile(dir.Write("波形テスト.wav", Wave16(1, 8000, s)));
   ASSERT_TRUE(ok);
-  EXPECT_EQ(ok.value().data, s);
+  EXPECT_EQ(Plain(ok.value().data), s);
   const struct {
     std::string path;
     std::string reason;

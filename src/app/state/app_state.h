@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/sample_vector.h"
 #include "platform/audio/wave_format.h"
 #include "platform/ui/image.h"
 
@@ -34,7 +35,7 @@ struct AppState {
 
   // The opened WAV file: 0 bytes means drawing mode.
   std::uint32_t LoadedDataBytes = 0;
-  std::vector<std::int16_t> LoadedData;
+  SampleVector LoadedData;
   audio::WaveFormatEx LoadedFormat;
   std::uint32_t LoadedFrameBytes = 0;
   std::int32_t CurrentBlock = 0;
