@@ -1,6 +1,6 @@
 // A chain of canvas lines drawn with fewer strokes. Loading a second draws ten lines into every
-// column of a picture, mostly vertical and overlapping; merged into the rows they cover, each
-// column takes one or two strokes instead of ten, with the same pixels.
+// column of a picture, mostly vertical and overlapping, and one line across to the next column;
+// merged into the rows they cover, each column is one stroke, with the same pixels.
 #pragma once
 
 #include "platform/gdi/canvas.h"
@@ -18,12 +18,23 @@ class LineChain {
 
  private:
   void Flush();
+  // Rows from to to (inclusive) of column pos_.x join the pending ones.
+  void Cover(int from, int to) {
+    if (from_ > to_) {
+      from_ = from;
+      to_ = to;
+    } else {
+      from_ = from < from_ ? from : from_;
+      to_ = to > to_ ? to : to_;
+    }
+  }
 
   gdi::Canvas& canvas_;
   bool merge_;  // only a thin solid pen draws a vertical line as exactly the rows it passes
   gdi::Point pos_;
-  // The rows of column pos_.x that vertical lines cover, none when from > to. Lines that follow
-  // each other up and down a column leave no gap: each covers the row where the next starts.
+  // The rows of column pos_.x that the lines cover, none when from > to. They leave no gap: each
+  // line covers the row where the next starts, and a line across ends next to where the column's
+  // first line starts.
   int from_ = 1;
   int to_ = 0;
 };

@@ -49,13 +49,16 @@ void SynthesizeChannel(std::span<const gdi::Picture* const> pictures, const Canv
             break;
           }
         }
-        const std::int64_t firstFrame =
-            static_cast<std::int64_t>(x - canvas.leftMargin) * samplesPerColumn + segmentOffset;
-        for (int k = 0; k < samplesPerColumn; ++k) {
-          const std::int64_t index = (firstFrame + k) * layout.stride + layout.offset;
-          if (index < 0 || index >= blockSize) break;
-          block[static_cast<std::size_t>(index)] = value;
-        }
+        const std::int64_t first =
+            (static_cast<std::int64_t>(x - canvas.leftMargin) * samplesPerColumn + segmentOffset) *
+                layout.stride +
+            layout.offset;
+        if (first < 0 || first >= blockSize) continue;
+        // The column's frames that the block holds; those past its end are dropped.
+        const std::int64_t count = std::min<std::int64_t>(
+            samplesPerColumn, (blockSize - first + layout.stride - 1) / layout.stride);
+        std::int16_t* out = block.data() + first;
+        for (std::int64_t k = 0; k < count; ++k) out[k * layout.stride] = value;
       }
     }
     if (afterPicture) afterPicture(static_cast<int>(i));

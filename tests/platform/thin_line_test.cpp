@@ -34,7 +34,10 @@ TEST(ThinLine, CoversTheWalkFromTheStartToBeforeTheEndAndClipsToThePicture) {
   for (int trial = 0; trial < 5000; ++trial) {
     gdi::Picture drawn(32, 24), expected(32, 24);
     const int x0 = coord(random), y0 = coord(random);
-    const int x1 = trial % 3 == 0 ? x0 : coord(random);  // many vertical lines
+    // Many vertical lines, and many steep ones one column across.
+    const int x1 = trial % 3 == 0   ? x0
+                   : trial % 3 == 1 ? x0 + (trial % 2 == 0 ? 1 : -1)
+                                    : coord(random);
     const int y1 = coord(random);
     gdi::Canvas canvas(drawn);
     canvas.pen.color = 0x123456;

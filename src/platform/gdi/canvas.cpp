@@ -71,26 +71,37 @@ int WalkLine(Point from, int x1, int y1, PlotPoint plot) {
   return major;
 }
 
+// Rows `from` to `to` (inclusive, either way round) of column x, clipped to the picture.
+void VerticalRun(Picture& p, int x, int from, int to, Color c) {
+  if (x < 0 || x >= p.Width()) return;
+  if (from > to) std::swap(from, to);
+  from = std::max(from, 0);
+  to = std::min(to, p.Height() - 1);
+  const std::ptrdiff_t stride = p.Width();  // a local: the stores cannot change it
+  Color* pixel = p.Data() + from * stride + x;
+  for (int y = from; y <= to; ++y, pixel += stride) *pixel = c;
+}
+
 }  // namespace
 
 void Canvas::LineTo(int x1, int y1) {
   if (pen.width <= 1 && pen.style == PenStyle::Solid) {
     // The common thin solid line sets its pixels directly (loading a second draws ~100000 of
-    // them), a vertical one as a clipped run down its column.
+    // them). A vertical one is a run down its column; a steep one that moves one column across,
+    // which joins the columns of a loaded second, is two runs: the walk steps across once its
+    // error passes the midpoint, after point major / 2.
     Picture& p = *picture_;
     const Color c = pen.color;
-    if (x1 == penPos_.x && x1 >= 0 && x1 < p.Width()) {
-      const int step = penPos_.y < y1 ? 1 : -1;
-      int from = penPos_.y;
-      int to = y1 - step;  // the last row drawn
-      if (from != y1) {
-        if (step < 0) std::swap(from, to);
-        from = std::max(from, 0);
-        to = std::min(to, p.Height() - 1);
-        const std::ptrdiff_t stride = p.Width();  // a local: the stores cannot change it
-        Color* pixel = p.Data() + from * stride + x1;
-        for (int y = from; y <= to; ++y, pixel += stride) *pixel = c;
-      }
+    const int x0 = penPos_.x;
+    const int y0 = penPos_.y;
+    const int dy = std::abs(y1 - y0);
+    const int sy = y0 < y1 ? 1 : -1;
+    if (x1 == x0) {
+      if (dy != 0) VerticalRun(p, x0, y0, y1 - sy, c);
+    } else if (std::abs(x1 - x0) == 1 && dy >= 2) {
+      const int half = dy / 2;
+      VerticalRun(p, x0, y0, y0 + half * sy, c);
+      if (dy - 1 > half) VerticalRun(p, x1, y0 + (half + 1) * sy, y1 - sy, c);
     } else {
       WalkLine(penPos_, x1, y1, [&p, c](int x, int y, int) { p.SetPixel(x, y, c); });
     }
