@@ -182,4 +182,29 @@ BENCHMARK(BM_ConfirmStereo48000)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// "決定" on the last second of the 600-second file, as Open leaves it held: where in a large file
+// the second lies must not matter.
+void BM_ConfirmLastSecondOfLargeFile(benchmark::State& state) {
+  BenchWorld w;
+  wavefile::LoadedWave wave = Load(LargeFile());
+  w.app.LoadedFormat = wave.format;
+  w.app.LoadedDataBytes = wave.dataBytes;
+  w.app.LoadedFrameBytes = 4;
+  w.app.SampleRate = 48000;
+  w.app.LoadedData = std::move(wave.data);
+  w.form1.RadioGroup2.SetItemIndex(1);
+  w.form1.TrackBar1.SetMax(600);
+  w.form1.TrackBar1.SetPosition(599);
+  for (auto _ : state) {
+    w.form1.Button5Click();
+    state.PauseTiming();
+    w.form1.Memo1.Clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ConfirmLastSecondOfLargeFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace

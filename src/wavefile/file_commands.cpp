@@ -19,8 +19,9 @@ constexpr char kReadError[] = "WAVEファイル読み込みでエラーが発生
 using Clock = std::chrono::steady_clock;
 
 // Shows how far a long Open or Save has got in status panel 1 ("保存中... 42%") once it has run
-// for FileProgressDelay, and lets the windows repaint between the pieces of the file. When the
-// file work ends, panel 1 shows again what it showed before.
+// for FileProgressDelay, and lets the windows repaint between the pieces of the file, a few times
+// a second (a repaint costs a few milliseconds: one for every piece would slow a large file
+// down). When the file work ends, panel 1 shows again what it showed before.
 class FileProgress {
  public:
   FileProgress(TForm1& form, std::string label)
@@ -37,10 +38,13 @@ class FileProgress {
 
  private:
   void Report(std::uint64_t done, std::uint64_t total) {
-    if (Clock::now() - start_ < form_.FileProgressDelay) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < form_.FileProgressDelay) return;
     const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
     if (percent == percent_) return;
+    if (percent_ >= 0 && percent < 100 && now - shownAt_ < kRepaintInterval) return;
     percent_ = percent;
+    shownAt_ = now;
     form_.StatusBar1.SetPanelText(1, label_ + " " + std::to_string(percent) + "%");
     form_.services.screen.Update();
   }
@@ -48,7 +52,10 @@ class FileProgress {
   TForm1& form_;
   std::string label_;
   std::string before_;
+  static constexpr std::chrono::milliseconds kRepaintInterval{80};
+
   Clock::time_point start_ = Clock::now();
+  Clock::time_point shownAt_;
   int percent_ = -1;  // none shown yet
 };
 

@@ -117,6 +117,14 @@ bool ReplacingFile::OpenNamedTemporary(const std::string& folder, const std::str
   return false;
 }
 
+void ReplacingFile::Reserve(std::uint64_t bytes) {
+  if (failure_ || fd_ < 0 || direct_ || bytes == 0) return;
+  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return;
+  if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+    Fail(SystemError(Fault::WriteFailed, "cannot write", target_));
+  }
+}
+
 void ReplacingFile::WriteAll(const unsigned char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t n = ::write(fd_, bytes, count);

@@ -29,6 +29,10 @@ class ReplacingFile {
   // exists and is not a regular file (a device, a FIFO) is written directly: there is nothing
   // there to keep.
   void Create(const std::string& path);
+  // Claims room for `bytes` on the disk before they are written, so that a disk without the room
+  // fails the file at once rather than after most of it is written. Where the file system cannot
+  // claim room, the writes find out as before.
+  void Reserve(std::uint64_t bytes);
   // Buffered; a large append goes to the file in pieces, telling `progress` after each.
   void Append(const void* bytes, std::size_t count, const Progress& progress = {});
   // Appends two bytes; the common case of the sample writer.

@@ -66,6 +66,7 @@ void WaveWriter::WriteHeader(const WaveParams& params, const std::string& path, 
     file_.Fail({Fault::TooLarge, "too many frames for a WAV file:", path, EFBIG, 0});
     return;
   }
+  file_.Reserve(expectedBytes_);
   const auto header = WaveHeaderBytes(params, channels);
   file_.Append(header.data(), header.size());
 }

@@ -117,6 +117,7 @@ def check_opens(t, path, what, ch, rate):
     if status != "Loaded":
         return
     check((got_ch, got_rate) == (ch, rate), f"{what}: {got_ch} ch {got_rate} Hz")
+    check(subprocess.run([t.wavcheck, "load", path]).returncode == 0, f"{what}: load succeeds")
     samples = t.theirs(path)
     check(size == len(samples), f"{what}: {size} data bytes, sox reads {len(samples)}")
     check(t.ours(path) == samples, f"{what}: the same samples as sox reads")
@@ -169,6 +170,8 @@ def main():
         for what, (path, expected) in refused.items():
             status = t.info(path)[0]
             check(status == expected, f"{what}: refused as {expected}, got {status}")
+            check(subprocess.run([t.wavcheck, "load", path], capture_output=True).returncode == 1,
+                  f"{what}: load fails")
 
         for ch in (1, 2):
             for rate in (8000, 44100, 48000):

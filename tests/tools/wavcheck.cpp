@@ -1,6 +1,7 @@
 // A command-line window onto the WAV layer for the interoperability test: it reads files with
 // the reader the Open command uses and writes them with the routines of the Save command.
 //   wavcheck info IN                  prints the load status, channels, rate and data bytes
+//   wavcheck load IN                  only loads IN, as the Open command does; fails unless loaded
 //   wavcheck dump IN RAW              writes the loaded data bytes to RAW
 //   wavcheck resave IN OUT            loads IN and saves it as OUT, as after an Open
 //   wavcheck block OUT RAW CH RATE    saves a patterned block as OUT in drawing mode, and the
@@ -51,7 +52,8 @@ bool WriteRaw(const std::string& path, const void* data, std::size_t bytes) {
 }
 
 int Usage() {
-  std::cerr << "usage: wavcheck info IN | dump IN RAW | resave IN OUT | block OUT RAW CH RATE\n";
+  std::cerr << "usage: wavcheck info IN | load IN | dump IN RAW | resave IN OUT\n"
+               "       wavcheck block OUT RAW CH RATE\n";
   return 2;
 }
 
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const wavefile::LoadedWave& w = r.value();
+  if (command == "load" && argc == 3) return 0;
   if (command == "dump" && argc == 4) {
     return WriteRaw(argv[3], w.data.data(), w.dataBytes) ? 0 : 1;
   }
