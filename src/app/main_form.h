@@ -105,6 +105,8 @@ class TForm1 : public EditorForm {
   void Button5Click();
   void RenderSegmentMono(int k);
   void RenderSegmentStereo(int k);
+  // Both channels' ten pictures, each on a core of its own; false where that cannot be.
+  bool RenderBothChannelsAtOnce();
 
   // WAV files (wavefile/).
   void K4Click();

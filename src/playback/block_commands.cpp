@@ -1,6 +1,8 @@
 // The track bar that chooses a second of the opened file, and "決定", which draws that second into
 // both windows' pictures.
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/main_form.h"
 #include "editor/right_form.h"
@@ -10,19 +12,28 @@
 namespace {
 
 // Draws segment k of one channel of the block straight onto the stored picture k of `form`. It
-// ends as it would if the canvas took the picture, drew and gave it back, without the two copies;
-// the canvas is left with the pen that drawing leaves.
-void RenderIntoThumbnail(EditorForm& form, const AppState& app, int k, int stride, int offset) {
+// ends as it would if the canvas took the picture, drew and gave it back, without the two copies.
+// Touches only that picture, so the two windows' pictures can be drawn at once.
+void DrawIntoThumbnail(EditorForm& form, const AppState& app, int k, int stride, int offset,
+                       const playback::SampleRowTable& rows) {
   ui::Image& thumbnail = *form.editor.SegmentThumbnails[static_cast<std::size_t>(k)];
-  gdi::Canvas& canvas = thumbnail.Canvas();
-  playback::RenderSegment(canvas, {app.BlockSamples[0], stride, offset}, k, app.SampleRate,
-                          app.CanvasLeftMargin, form.Image1.Height() / 2);
-  thumbnail.Repaint();
+  playback::RenderSegment(thumbnail.Canvas(), {app.BlockSamples[0], stride, offset}, k,
+                          app.SampleRate, app.CanvasLeftMargin, rows);
+}
 
+// After drawing into thumbnail k: it shows anew, and the window's canvas is left with the pen
+// that drawing leaves.
+void ShowThumbnail(EditorForm& form, int k) {
+  ui::Image& thumbnail = *form.editor.SegmentThumbnails[static_cast<std::size_t>(k)];
+  thumbnail.Repaint();
   gdi::Canvas& onCanvas = form.Image1.Canvas();
   onCanvas.pen.width = 1;
   onCanvas.pen.color = gdi::kBlack;
-  onCanvas.MoveTo(canvas.PenPos().x, canvas.PenPos().y);
+  onCanvas.MoveTo(thumbnail.Canvas().PenPos().x, thumbnail.Canvas().PenPos().y);
+}
+
+const playback::SampleRowTable& RowsOf(const EditorForm& form) {
+  return playback::SampleRowsFor(form.Image1.Height() / 2);
 }
 
 }  // namespace
@@ -67,12 +78,10 @@ void TForm1::Button5Click() {
   RebuildPictures(*this, right);
 
   const bool stereo = ChannelCount() == 2;
-  for (int k = 0; k < 10; ++k) {
-    if (stereo) {
-      RenderSegmentStereo(k);
-    } else {
-      RenderSegmentMono(k);
-    }
+  if (!stereo) {
+    for (int k = 0; k < 10; ++k) RenderSegmentMono(k);
+  } else if (!RenderBothChannelsAtOnce()) {
+    for (int k = 0; k < 10; ++k) RenderSegmentStereo(k);
   }
   Image1.AssignPicture(editor.SegmentThumbnails[0]->Picture());
   if (stereo) right.Image1.AssignPicture(right.editor.SegmentThumbnails[0]->Picture());
@@ -87,10 +96,38 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::RenderSegmentMono(int k) {
-  RenderIntoThumbnail(*this, app, k, 1, 0);
+  DrawIntoThumbnail(*this, app, k, 1, 0, RowsOf(*this));
+  ShowThumbnail(*this, k);
 }
 
 void TForm1::RenderSegmentStereo(int k) {
-  RenderIntoThumbnail(*this, app, k, 2, 0);
-  RenderIntoThumbnail(*app.Form2, app, k, 2, 1);
+  TForm2& right = *app.Form2;
+  DrawIntoThumbnail(*this, app, k, 2, 0, RowsOf(*this));
+  ShowThumbnail(*this, k);
+  DrawIntoThumbnail(right, app, k, 2, 1, RowsOf(right));
+  ShowThumbnail(right, k);
+}
+
+// The right channel's ten pictures are drawn on a second core while this thread draws the left
+// channel's: the same pixels as segment by segment, in about half the time. False, with nothing
+// drawn, where there is no second core to be had.
+bool TForm1::RenderBothChannelsAtOnce() {
+  if (std::thread::hardware_concurrency() < 2) return false;
+  TForm2& right = *app.Form2;
+  // The rows' table holds one middle row at a time; both canvases share it.
+  if (right.Image1.Height() != Image1.Height()) return false;
+  const playback::SampleRowTable& rows = RowsOf(*this);
+  try {
+    std::jthread helper([&] {
+      for (int k = 0; k < 10; ++k) DrawIntoThumbnail(right, app, k, 2, 1, rows);
+    });
+    for (int k = 0; k < 10; ++k) DrawIntoThumbnail(*this, app, k, 2, 0, rows);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  for (int k = 0; k < 10; ++k) {
+    ShowThumbnail(*this, k);
+    ShowThumbnail(right, k);
+  }
+  return true;
 }

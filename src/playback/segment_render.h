@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/gdi/canvas.h"
+#include "playback/sample_row.h"
 
 namespace playback {
 
@@ -18,10 +19,15 @@ struct ChannelSamples {
   int offset = 0;
 };
 
-// Draws frames k * (sampleRate / 10) onward of the channel on `canvas`, from (leftMargin, mid),
-// sample i at column leftMargin + i / 10 and row SampleRow(mid, s). The pen is set to a thin black
-// one and left where the last line ends.
+// The rows of every sample on pictures whose middle row is `mid`, worked out once for the run.
+// Not for two threads at once: take it before drawing on several.
+const SampleRowTable& SampleRowsFor(int mid);
+
+// Draws frames k * (sampleRate / 10) onward of the channel on `canvas`, from (leftMargin,
+// rows.Mid()), sample i at column leftMargin + i / 10 and the row `rows` gives it. The pen is set
+// to a thin black one and left where the last line ends. Touches nothing but the canvas, so
+// several pictures can be drawn at once.
 void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, int sampleRate,
-                   int leftMargin, int mid);
+                   int leftMargin, const SampleRowTable& rows);
 
 }  // namespace playback
