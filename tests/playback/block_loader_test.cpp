@@ -2,6 +2,8 @@
 // and what the labels say.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "playback/sample_row.h"
 #include "support/test_world.h"
 #include "support/wav_files.h"
@@ -126,6 +128,39 @@ TEST(BlockLoader, PastTheEndEveryPictureShowsTheMiddleLine) {
         w.form1.editor.SegmentThumbnails[static_cast<std::size_t>(k)]->Picture();
     for (int x = 30; x < 470; ++x) ASSERT_EQ(pic.Pixel(x, 120), 0u) << x;
     EXPECT_EQ(BlackPixels(pic, 0, 240), 440) << "nothing but the middle line";
+  }
+}
+
+TEST(BlockLoader, BothChannelsDrawnAtOnceGiveThePicturesOfSegmentBySegment) {
+  TestWorld w;
+  SetLoadedFile(w.app, 2, 48000, PatternSamples(2 * 48000, 9));
+  w.form1.RadioGroup2.SetItemIndex(1);
+  w.form1.Button5.Click();  // loads the second into the block
+  const auto draw = [&](bool atOnce) {
+    RebuildPictures(w.form1, w.form2);
+    if (atOnce) {
+      // Where the machine has one core, there is nothing to compare.
+      if (!w.form1.RenderBothChannelsAtOnce()) return false;
+    } else {
+      for (int k = 0; k < 10; ++k) w.form1.RenderSegmentStereo(k);
+    }
+    return true;
+  };
+  if (!draw(true)) GTEST_SKIP() << "one core: the pictures are drawn segment by segment";
+  const std::array<EditorForm*, 2> windows{&w.form1, &w.form2};
+  std::vector<gdi::Picture> pictures;
+  std::vector<gdi::Point> pens;
+  for (EditorForm* f : windows) {
+    for (int k = 0; k < 10; ++k) pictures.push_back(Thumb(*f, k));
+    pens.push_back(f->Image1.Canvas().PenPos());
+  }
+  draw(false);
+  for (std::size_t n = 0; n < windows.size(); ++n) {
+    EditorForm& f = *windows[n];
+    for (int k = 0; k < 10; ++k) {
+      EXPECT_TRUE(Thumb(f, k) == pictures[n * 10 + static_cast<std::size_t>(k)]) << f.Name() << k;
+    }
+    EXPECT_EQ(f.Image1.Canvas().PenPos(), pens[n]) << "the pen ends where segment by segment does";
   }
 }
 
