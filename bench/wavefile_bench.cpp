@@ -152,6 +152,19 @@ void BM_WriteTenSecondsInBulk(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteTenSecondsInBulk)->Unit(benchmark::kMillisecond);
 
+// Times "決定" on second `second` of the stereo 48000 Hz data that `w` holds, `seconds` long.
+void TimeConfirm(benchmark::State& state, BenchWorld& w, int seconds, int second) {
+  w.form1.RadioGroup2.SetItemIndex(1);
+  w.form1.TrackBar1.SetMax(seconds);
+  w.form1.TrackBar1.SetPosition(second);
+  for (auto _ : state) {
+    w.form1.Button5Click();
+    state.PauseTiming();
+    w.form1.Memo1.Clear();
+    state.ResumeTiming();
+  }
+}
+
 // Arg 0: white noise, the worst case (every column spans most of the picture); arg 1: a tone.
 void BM_ConfirmStereo48000(benchmark::State& state) {
   BenchWorld w;
@@ -164,15 +177,7 @@ void BM_ConfirmStereo48000(benchmark::State& state) {
     }
   }
   SetLoadedFile(w.app, 2, 48000, s);
-  w.form1.RadioGroup2.SetItemIndex(1);
-  w.form1.TrackBar1.SetMax(10);
-  w.form1.TrackBar1.SetPosition(4);
-  for (auto _ : state) {
-    w.form1.Button5Click();
-    state.PauseTiming();
-    w.form1.Memo1.Clear();
-    state.ResumeTiming();
-  }
+  TimeConfirm(state, w, 10, 4);
   state.SetLabel(state.range(0) == 0 ? "white noise" : "tone");
 }
 BENCHMARK(BM_ConfirmStereo48000)
@@ -192,15 +197,7 @@ void BM_ConfirmLastSecondOfLargeFile(benchmark::State& state) {
   w.app.LoadedFrameBytes = 4;
   w.app.SampleRate = 48000;
   w.app.LoadedData = std::move(wave.data);
-  w.form1.RadioGroup2.SetItemIndex(1);
-  w.form1.TrackBar1.SetMax(600);
-  w.form1.TrackBar1.SetPosition(599);
-  for (auto _ : state) {
-    w.form1.Button5Click();
-    state.PauseTiming();
-    w.form1.Memo1.Clear();
-    state.ResumeTiming();
-  }
+  TimeConfirm(state, w, 600, 599);
 }
 BENCHMARK(BM_ConfirmLastSecondOfLargeFile)
     ->Unit(benchmark::kMillisecond)

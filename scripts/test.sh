@@ -24,5 +24,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-thread -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=thread \
   -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=ON -DSONOQUILL_BENCHMARKS=OFF >/dev/null
 cmake --build build-thread -j"$jobs"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/thread_sanitizer.supp" \
-  ctest --test-dir build-thread --output-on-failure --no-tests=error -j"$jobs" -E '^random_events$'
+# The reports go to files: the sound device quiets stderr while the sound libraries start.
+reports="$PWD/build-thread/thread-sanitizer-reports"
+rm -rf "$reports" && mkdir -p "$reports"
+if ! TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/thread_sanitizer.supp log_path=$reports/report" \
+  ctest --test-dir build-thread --output-on-failure --no-tests=error -j"$jobs" -E '^random_events$'; then
+  cat "$reports"/report.* 2>/dev/null || true
+  exit 1
+fi

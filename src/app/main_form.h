@@ -88,6 +88,8 @@ class TForm1 : public EditorForm {
   void K3Click();
   void SynthesizeMono();
   void SynthesizeStereo();
+  // After the pictures are in copy 0: the repetition, copy 1, the write-back.
+  void FinishBlock(int channels);
   // With a file loaded, the block replaces the second it was loaded from (CurrentBlock).
   void WriteBackBlock();
   // Redraws the main window's view from copy `copy` of the block, or in stereo both windows'

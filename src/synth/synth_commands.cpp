@@ -54,17 +54,11 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::SynthesizeMono() {
-  const int perColumn = Interval().SamplesPerColumn();
-  BlockCopy& block = app.BlockSamples[0];
   synth::SynthesizeChannel(
-      Pictures(*this), Geometry(*this, app), app.SampleRate, perColumn, {1, 0}, block,
+      Pictures(*this), Geometry(*this, app), app.SampleRate, Interval().SamplesPerColumn(), {1, 0},
+      app.BlockSamples[0],
       [this](int i) { StatusBar1.SetPanelText(0, ProgressText(10 * i + 10)); });
-  if (perColumn == 1) {
-    synth::ReplicateFirstTenth(block, app.SampleRate, 1,
-                               [this] { StatusBar1.SetPanelText(0, kOptimisingText); });
-  }
-  app.BlockSamples[1] = block;
-  WriteBackBlock();
+  FinishBlock(1);
   StatusBar1.SetPanelText(0, "");
 }
 
@@ -80,14 +74,21 @@ void TForm1::SynthesizeStereo() {
                            block, [&](int i) { showBoth(5 * i + 5); });
   synth::SynthesizeChannel(Pictures(right), Geometry(right, app), app.SampleRate, perColumn, {2, 1},
                            block, [&](int i) { showBoth(5 * i + 55); });
-  if (perColumn == 1) {
-    synth::ReplicateFirstTenth(block, app.SampleRate, 2,
+  FinishBlock(2);
+  StatusBar1.SetPanelText(0, "");
+  right.StatusBar1.SetPanelText(0, "");
+}
+
+// What follows the pictures in both layouts: the first tenth repeated in the "10 msec" interval,
+// the second copy made equal to the first, and the write-back into a loaded file.
+void TForm1::FinishBlock(int channels) {
+  BlockCopy& block = app.BlockSamples[0];
+  if (Interval().SamplesPerColumn() == 1) {
+    synth::ReplicateFirstTenth(block, app.SampleRate, channels,
                                [this] { StatusBar1.SetPanelText(0, kOptimisingText); });
   }
   app.BlockSamples[1] = block;
   WriteBackBlock();
-  StatusBar1.SetPanelText(0, "");
-  right.StatusBar1.SetPanelText(0, "");
 }
 
 // With a file loaded, the new block replaces the second it was loaded from.

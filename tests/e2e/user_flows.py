@@ -314,11 +314,16 @@ def keys_open_save(session, user, _options):
     return "Ctrl+O opened the file through the dialog and Ctrl+S saved the same samples"
 
 
+def start_with_file(session, user, options, name, bits):
+    """Ends the flow's own start and starts the program anew with a file sox made."""
+    user.end_with_sigterm()
+    path = sox_file(session, name, "-b", bits)
+    return path, User(session, options.program, [os.path.relpath(path)])
+
+
 def file_argument(session, user, options):
-    opened, saved = session.path("argument.wav"), session.path("argument-saved.wav")
-    user.end_with_sigterm()  # the flow's own start: this one starts with the file
-    sox_file(session, "argument.wav", "-b", "16")
-    user = User(session, options.program, [os.path.relpath(opened)])
+    opened, user = start_with_file(session, user, options, "argument.wav", "16")
+    saved = session.path("argument-saved.wav")
     time.sleep(0.5)
     user.file_dialog(user.shortcut("ctrl+s"), saved)
     wait_for_file(saved)
@@ -328,10 +333,8 @@ def file_argument(session, user, options):
 
 
 def refused_argument(session, user, options):
-    eight, saved = session.path("eight.wav"), session.path("drawing.wav")
-    user.end_with_sigterm()
-    sox_file(session, "eight.wav", "-b", "8")
-    user = User(session, options.program, [eight])
+    _, user = start_with_file(session, user, options, "eight.wav", "8")
+    saved = session.path("drawing.wav")
     box = user.wait_new_window({user.main}, "the refusal box")
     title = user.xdotool("getwindowname", box).strip()
     expect(title == "Sonoquill", "the refusal box is titled %r" % title)
