@@ -1,7 +1,12 @@
 // A chain of canvas lines drawn with fewer strokes. Loading a second draws ten lines into every
 // column of a picture, mostly vertical and overlapping, and one line across to the next column;
-// merged into the rows they cover, each column is one stroke, with the same pixels.
+// merged into the rows they cover, each column is one run, and the runs of neighbouring columns
+// are painted together row by row, with the same pixels.
 #pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/gdi/canvas.h"
 
@@ -17,7 +22,10 @@ class LineChain {
   void Finish();
 
  private:
+  // The rows of column pos_.x join the batch of runs, to be painted later.
   void Flush();
+  // Paints the batch of runs.
+  void PaintRuns();
   // Rows from to to (inclusive) of column pos_.x join the pending ones.
   void Cover(int from, int to) {
     if (from_ > to_) {
@@ -37,6 +45,43 @@ class LineChain {
   // first line starts.
   int from_ = 1;
   int to_ = 0;
+  // Runs of the columns from runsX_ on, one each, painted together row by row: a picture is
+  // laid out row by row, and runs in adjacent columns share its memory. All are in the pen's
+  // colour, so the order in which lines and runs reach the picture does not matter.
+  int runsX_ = 0;
+  std::vector<gdi::ColumnRun> runs_;
 };
+
+// Inline: it runs once for every sample of a loaded second.
+inline void LineChain::LineTo(int x, int y) {
+  if (merge_ && x == pos_.x) {
+    // A vertical line covers its start and stops one row before its end.
+    if (y != pos_.y) Cover(pos_.y < y ? pos_.y : y + 1, pos_.y < y ? y - 1 : pos_.y);
+    pos_.y = y;
+    return;
+  }
+  if (merge_ && (x == pos_.x + 1 || x == pos_.x - 1)) {
+    // One column across, as a thin line walks it: a flat line is its start point alone; a steep
+    // one stays in this column up to its point dy / 2, then goes on in the next.
+    const int dy = std::abs(y - pos_.y);
+    const int sy = pos_.y < y ? 1 : -1;
+    const int half = dy >= 2 ? dy / 2 : 0;
+    const int start = pos_.y;
+    const int turn = start + half * sy;
+    Cover(std::min(start, turn), std::max(start, turn));
+    Flush();
+    pos_ = {x, y};
+    if (dy >= 2 && dy - 1 > half) {
+      const int first = start + (half + 1) * sy;
+      const int last = y - sy;
+      Cover(std::min(first, last), std::max(first, last));
+    }
+    return;
+  }
+  Flush();
+  canvas_.MoveTo(pos_.x, pos_.y);
+  canvas_.LineTo(x, y);
+  pos_ = {x, y};
+}
 
 }  // namespace playback

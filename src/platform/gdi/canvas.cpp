@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace gdi {
 
@@ -82,6 +83,21 @@ void VerticalRun(Picture& p, int x, int from, int to, Color c) {
   for (int y = from; y <= to; ++y, pixel += stride) *pixel = c;
 }
 
+// Columns painted together: a block of fixed width is one the compiler paints with vector
+// instructions.
+constexpr int kBlockColumns = 16;
+
+// Row y of the columns whose runs are from[i]..to[i]: each pixel a run covers takes colour c.
+// Without branches (from <= y <= to when both differences are negative) or aliasing.
+template <int N>
+void PaintRowOfRuns(Color* __restrict row, const int* __restrict from, const int* __restrict to,
+                    int y, Color c) {
+  for (int i = 0; i < N; ++i) {
+    const auto inside = static_cast<Color>(((from[i] - y - 1) & (y - to[i] - 1)) >> 31);
+    row[i] = (row[i] & ~inside) | (c & inside);
+  }
+}
+
 }  // namespace
 
 void Canvas::LineTo(int x1, int y1) {
@@ -111,6 +127,40 @@ void Canvas::LineTo(int x1, int y1) {
     if (pen.width > 1) Plot(x1, y1, major);
   }
   penPos_ = {x1, y1};
+}
+
+void Canvas::FillColumnRuns(int firstX, std::span<const ColumnRun> runs) {
+  Picture& p = *picture_;
+  const int count = static_cast<int>(runs.size());
+  // The runs whose columns lie inside the picture, and the rows any of them covers. Each run is
+  // clamped near the picture, so that the differences below cannot overflow.
+  const int begin = std::clamp(-firstX, 0, count);
+  const int n = std::clamp(p.Width() - firstX, begin, count) - begin;
+  std::vector<int> from(static_cast<std::size_t>(n));
+  std::vector<int> to(static_cast<std::size_t>(n));
+  int top = p.Height();
+  int bottom = -1;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const ColumnRun& r = runs[static_cast<std::size_t>(begin) + i];
+    from[i] = std::clamp(r.from, -1, p.Height());
+    to[i] = std::clamp(r.to, -1, p.Height());
+    if (r.from > r.to) continue;
+    top = std::min(top, from[i]);
+    bottom = std::max(bottom, to[i]);
+  }
+  top = std::max(top, 0);
+  bottom = std::min(bottom, p.Height() - 1);
+  // Row by row, in the order of memory: several times quicker than column by column when the
+  // runs are long.
+  const Color c = pen.color;
+  for (int y = top; y <= bottom; ++y) {
+    Color* row = p.Data() + static_cast<std::ptrdiff_t>(y) * p.Width() + firstX + begin;
+    int i = 0;
+    for (; i + kBlockColumns <= n; i += kBlockColumns) {
+      PaintRowOfRuns<kBlockColumns>(row + i, &from[i], &to[i], y, c);
+    }
+    for (; i < n; ++i) PaintRowOfRuns<1>(row + i, &from[i], &to[i], y, c);
+  }
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {

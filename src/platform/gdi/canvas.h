@@ -3,6 +3,7 @@
 // with round caps; fills, opaque text and block copies are clipped to the picture.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/gdi/glyphs.h"
@@ -24,6 +25,12 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+// Rows from to to, inclusive, of one column; none when from > to.
+struct ColumnRun {
+  int from = 1;
+  int to = 0;
+};
+
 class Canvas {
  public:
   explicit Canvas(Picture& picture) : picture_(&picture) {}
@@ -38,6 +45,10 @@ class Canvas {
   void MoveTo(int x, int y) { penPos_ = {x, y}; }
   // Draws from the pen position to (x, y) and leaves the pen there.
   void LineTo(int x, int y);
+  // Sets rows runs[i] of column firstX + i to the pen colour, clipped to the picture, as thin
+  // vertical lines would; the pen stays where it is. Walks the picture row by row, in the order of
+  // memory, which is several times quicker than column by column when the runs are long.
+  void FillColumnRuns(int firstX, std::span<const ColumnRun> runs);
 
   // Fills [left, right) x [top, bottom) with the brush colour.
   void FillRect(int left, int top, int right, int bottom);
