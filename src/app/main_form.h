@@ -13,6 +13,10 @@
 #include "app/state/playback_state.h"
 #include "editor/editor_form.h"
 
+namespace os {
+class SecondCore;
+}
+
 // The interval setting "間隔" and what the program derives from it.
 struct SegmentInterval {
   bool hundredMsec = true;  // "100 msec" per segment; otherwise "10 msec"
@@ -107,8 +111,9 @@ class TForm1 : public EditorForm {
   void Button5Click();
   void RenderSegmentMono(int k);
   void RenderSegmentStereo(int k);
-  // Both channels' ten pictures, each on a core of its own; false where that cannot be.
-  bool RenderBothChannelsAtOnce();
+  // Both channels' ten pictures, the right channel's on `core`; false, with nothing drawn, where
+  // the two windows' pictures differ in height.
+  bool RenderBothChannelsAtOnce(os::SecondCore& core);
 
   // WAV files (wavefile/).
   void K4Click();

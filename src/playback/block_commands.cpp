@@ -1,11 +1,13 @@
 // The track bar that chooses a second of the opened file, and "決定", which draws that second into
 // both windows' pictures.
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "app/main_form.h"
 #include "editor/right_form.h"
+#include "platform/os/second_core.h"
 #include "playback/second_bounds.h"
 #include "playback/segment_render.h"
 
@@ -34,6 +36,16 @@ void ShowThumbnail(EditorForm& form, int k) {
 
 const playback::SampleRowTable& RowsOf(const EditorForm& form) {
   return playback::SampleRowsFor(form.Image1.Height() / 2);
+}
+
+// A second core for the right channel's pictures, woken before the pictures are rebuilt so that
+// it is awake once they are; none where there is no second core to be had.
+void WakeSecondCore(std::optional<os::SecondCore>& core) {
+  if (std::thread::hardware_concurrency() < 2) return;
+  try {
+    core.emplace();
+  } catch (const std::system_error&) {
+  }
 }
 
 }  // namespace
@@ -75,12 +87,14 @@ void TForm1::Button5Click() {
   }
 
   TForm2& right = *app.Form2;
+  const bool stereo = ChannelCount() == 2;
+  std::optional<os::SecondCore> secondCore;
+  if (stereo) WakeSecondCore(secondCore);
   RebuildPictures(*this, right);
 
-  const bool stereo = ChannelCount() == 2;
   if (!stereo) {
     for (int k = 0; k < 10; ++k) RenderSegmentMono(k);
-  } else if (!RenderBothChannelsAtOnce()) {
+  } else if (!secondCore || !RenderBothChannelsAtOnce(*secondCore)) {
     for (int k = 0; k < 10; ++k) RenderSegmentStereo(k);
   }
   Image1.AssignPicture(editor.SegmentThumbnails[0]->Picture());
@@ -109,22 +123,17 @@ void TForm1::RenderSegmentStereo(int k) {
 }
 
 // The right channel's ten pictures are drawn on a second core while this thread draws the left
-// channel's: the same pixels as segment by segment, in about half the time. False, with nothing
-// drawn, where there is no second core to be had.
-bool TForm1::RenderBothChannelsAtOnce() {
-  if (std::thread::hardware_concurrency() < 2) return false;
+// channel's: the same pixels as segment by segment, in about half the time.
+bool TForm1::RenderBothChannelsAtOnce(os::SecondCore& core) {
   TForm2& right = *app.Form2;
   // The rows' table holds one middle row at a time; both canvases share it.
   if (right.Image1.Height() != Image1.Height()) return false;
   const playback::SampleRowTable& rows = RowsOf(*this);
-  try {
-    std::jthread helper([&] {
-      for (int k = 0; k < 10; ++k) DrawIntoThumbnail(right, app, k, 2, 1, rows);
-    });
-    for (int k = 0; k < 10; ++k) DrawIntoThumbnail(*this, app, k, 2, 0, rows);
-  } catch (const std::system_error&) {
-    return false;
-  }
+  core.Run([&] {
+    for (int k = 0; k < 10; ++k) DrawIntoThumbnail(right, app, k, 2, 1, rows);
+  });
+  for (int k = 0; k < 10; ++k) DrawIntoThumbnail(*this, app, k, 2, 0, rows);
+  core.Wait();
   for (int k = 0; k < 10; ++k) {
     ShowThumbnail(*this, k);
     ShowThumbnail(right, k);

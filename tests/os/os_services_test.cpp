@@ -15,11 +15,13 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/os/cross_thread_poster.h"
 #include "platform/os/detached_launcher.h"
 #include "platform/os/flock_instance_lock.h"
+#include "platform/os/second_core.h"
 #include "platform/os/session_end_signal.h"
 #include "support/temp_dir.h"
 
@@ -228,6 +230,36 @@ TEST(SessionEndSignal, SigtermBecomesTheSessionEndMessageInsteadOfEndingTheProce
   poster.Drain();
   queue.DispatchAll();
   EXPECT_EQ(form.counts, (std::map<unsigned, int>{{ui::WM_QUERYENDSESSION, 2}}));
+}
+
+TEST(SecondCore, RunsTheWorkOnAnotherThreadAndWaitHandsBackWhatItThrew) {
+  os::SecondCore core;
+  std::thread::id ranOn;
+  int value = 0;
+  core.Run([&] {
+    ranOn = std::this_thread::get_id();
+    value = 42;
+  });
+  core.Wait();
+  EXPECT_NE(ranOn, std::this_thread::get_id());
+  EXPECT_EQ(value, 42);
+
+  os::SecondCore failing;
+  failing.Run([] { throw std::runtime_error("out of memory"); });
+  EXPECT_THROW(failing.Wait(), std::runtime_error);
+}
+
+TEST(SecondCore, OneThatGotNoWorkOrWasNotWaitedForEndsWithItsOwner) {
+  { os::SecondCore idle; }
+  bool done = false;
+  {
+    os::SecondCore unwaited;
+    unwaited.Run([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      done = true;
+    });
+  }
+  EXPECT_TRUE(done) << "the owner went before the work it handed out was done";
 }
 
 }  // namespace

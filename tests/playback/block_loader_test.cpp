@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/os/second_core.h"
 #include "playback/sample_row.h"
 #include "support/test_world.h"
 #include "support/wav_files.h"
@@ -139,14 +140,13 @@ TEST(BlockLoader, BothChannelsDrawnAtOnceGiveThePicturesOfSegmentBySegment) {
   const auto draw = [&](bool atOnce) {
     RebuildPictures(w.form1, w.form2);
     if (atOnce) {
-      // Where the machine has one core, there is nothing to compare.
-      if (!w.form1.RenderBothChannelsAtOnce()) return false;
+      os::SecondCore core;
+      ASSERT_TRUE(w.form1.RenderBothChannelsAtOnce(core));
     } else {
       for (int k = 0; k < 10; ++k) w.form1.RenderSegmentStereo(k);
     }
-    return true;
   };
-  if (!draw(true)) GTEST_SKIP() << "one core: the pictures are drawn segment by segment";
+  draw(true);
   const std::array<EditorForm*, 2> windows{&w.form1, &w.form2};
   std::vector<gdi::Picture> pictures;
   std::vector<gdi::Point> pens;
