@@ -17,7 +17,7 @@ namespace {
 // ends as it would if the canvas took the picture, drew and gave it back, without the two copies.
 // Touches only that picture, so the two windows' pictures can be drawn at once.
 void DrawIntoThumbnail(EditorForm& form, const AppState& app, int k, int stride, int offset,
-                       const playback::SampleRowTable& rows) {
+                       const playback::SampleRows& rows) {
   ui::Image& thumbnail = *form.editor.SegmentThumbnails[static_cast<std::size_t>(k)];
   playback::RenderSegment(thumbnail.Canvas(), {app.BlockSamples[0], stride, offset}, k,
                           app.SampleRate, app.CanvasLeftMargin, rows);
@@ -34,8 +34,8 @@ void ShowThumbnail(EditorForm& form, int k) {
   onCanvas.MoveTo(thumbnail.Canvas().PenPos().x, thumbnail.Canvas().PenPos().y);
 }
 
-const playback::SampleRowTable& RowsOf(const EditorForm& form) {
-  return playback::SampleRowsFor(form.Image1.Height() / 2);
+playback::SampleRows RowsOf(const EditorForm& form) {
+  return playback::SampleRows(form.Image1.Height() / 2);
 }
 
 // A second core for the right channel's pictures, woken before the pictures are rebuilt so that
@@ -126,9 +126,8 @@ void TForm1::RenderSegmentStereo(int k) {
 // channel's: the same pixels as segment by segment, in about half the time.
 bool TForm1::RenderBothChannelsAtOnce(os::SecondCore& core) {
   TForm2& right = *app.Form2;
-  // The rows' table holds one middle row at a time; both canvases share it.
   if (right.Image1.Height() != Image1.Height()) return false;
-  const playback::SampleRowTable& rows = RowsOf(*this);
+  const playback::SampleRows rows = RowsOf(*this);
   core.Run([&] {
     for (int k = 0; k < 10; ++k) DrawIntoThumbnail(right, app, k, 2, 1, rows);
   });

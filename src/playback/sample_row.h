@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace playback {
 
@@ -18,21 +17,26 @@ constexpr int SampleRow(int mid, int s) {
   return static_cast<int>(row);
 }
 
-// SampleRow for every sample at one middle row, worked out once: the long double arithmetic
-// costs more than drawing the line it places.
-class SampleRowTable {
+// SampleRow for every sample at one middle row, in integers, without a table to miss in the
+// cache. A sample s lies at mid - 25 s / 8192 rows. Only where 8192 divides s does that fall on
+// a whole row, and there the long double rounding decides: those eight rows are worked out as
+// SampleRow works them. Every other sample lies strictly between two whole rows, and truncation
+// toward zero takes the floor of a positive place and the floor plus one of a negative one.
+class SampleRows {
  public:
-  explicit SampleRowTable(int mid) : mid_(mid), rows_(65536) {
-    for (int s = -32768; s <= 32767; ++s) {
-      rows_[static_cast<std::size_t>(s + 32768)] = static_cast<std::int16_t>(SampleRow(mid, s));
-    }
+  explicit SampleRows(int mid) : mid_(mid) {
+    for (int i = 0; i < 8; ++i) onRows_[i] = SampleRow(mid, i * 8192 - 32768);
   }
   int Mid() const { return mid_; }
-  int operator()(std::int16_t s) const { return rows_[static_cast<std::size_t>(s + 32768)]; }
+  int operator()(std::int16_t s) const {
+    if (s % 8192 == 0) return onRows_[(s + 32768) / 8192];
+    const int floor = mid_ + ((-25 * s) >> 13);  // >> floors negative values too
+    return floor < 0 ? floor + 1 : floor;
+  }
 
  private:
   int mid_;
-  std::vector<std::int16_t> rows_;  // rows of a picture fit in 16 bits
+  int onRows_[8];
 };
 
 }  // namespace playback

@@ -1,19 +1,11 @@
 #include "playback/segment_render.h"
 
-#include <optional>
-
 #include "playback/line_chain.h"
 
 namespace playback {
 
-const SampleRowTable& SampleRowsFor(int mid) {
-  static std::optional<SampleRowTable> table;
-  if (!table || table->Mid() != mid) table.emplace(mid);
-  return *table;
-}
-
 void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, int sampleRate,
-                   int leftMargin, const SampleRowTable& rows) {
+                   int leftMargin, const SampleRows& rows) {
   canvas.pen = {gdi::kBlack, 1, gdi::PenStyle::Solid};
   canvas.MoveTo(leftMargin, rows.Mid());
   const int frames = sampleRate / 10;

@@ -19,15 +19,11 @@ struct ChannelSamples {
   int offset = 0;
 };
 
-// The rows of every sample on pictures whose middle row is `mid`, worked out once for the run.
-// Not for two threads at once: take it before drawing on several.
-const SampleRowTable& SampleRowsFor(int mid);
-
 // Draws frames k * (sampleRate / 10) onward of the channel on `canvas`, from (leftMargin,
 // rows.Mid()), sample i at column leftMargin + i / 10 and the row `rows` gives it. The pen is set
 // to a thin black one and left where the last line ends. Touches nothing but the canvas, so
 // several pictures can be drawn at once.
 void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, int sampleRate,
-                   int leftMargin, const SampleRowTable& rows);
+                   int leftMargin, const SampleRows& rows);
 
 }  // namespace playback

@@ -14,11 +14,21 @@ TEST(SecondRender, SamplesLandOnTheRowsOfTheScale) {
     int s, row;
   } cases[] = {{32767, 20}, {0, 120}, {1, 119}, {-1, 120}, {8192, 95}, {-8192, 144}, {-32768, 219}};
   for (const auto& c : cases) EXPECT_EQ(SampleRow(120, c.s), c.row) << c.s;
-  const playback::SampleRowTable table(120);
   for (int s = -32768; s <= 32767; ++s) {
     const int row = SampleRow(120, s);
     ASSERT_TRUE(row >= 20 && row <= 219) << s << " lands on row " << row;
-    ASSERT_EQ(table(static_cast<std::int16_t>(s)), row) << s;
+  }
+}
+
+TEST(SecondRender, TheRowsWorkedOutInIntegersAreTheRowsOfTheScale) {
+  // The pictures' middle row, and middle rows that put samples on both sides of row 0, where
+  // truncation and flooring part.
+  for (const int mid : {120, 0, 37, 100, -3, 5000}) {
+    const playback::SampleRows rows(mid);
+    for (int s = -32768; s <= 32767; ++s) {
+      ASSERT_EQ(rows(static_cast<std::int16_t>(s)), SampleRow(mid, s))
+          << "mid " << mid << ", " << s;
+    }
   }
 }
 
