@@ -98,6 +98,24 @@ void PaintRowOfRuns(Color* __restrict row, const int* __restrict from, const int
   }
 }
 
+// Rows top to bottom of the runs from[i]..to[i] of the n columns that start at `first`, rows
+// `stride` pixels apart. Compiled for the wider vector units of newer processors too; the best
+// one the processor has is chosen when the program loads.
+__attribute__((target_clones("avx2", "default"))) void PaintRuns(Color* first,
+                                                                 std::ptrdiff_t stride,
+                                                                 const int* from, const int* to,
+                                                                 int n, int top, int bottom,
+                                                                 Color c) {
+  for (int y = top; y <= bottom; ++y) {
+    Color* row = first + y * stride;
+    int i = 0;
+    for (; i + kBlockColumns <= n; i += kBlockColumns) {
+      PaintRowOfRuns<kBlockColumns>(row + i, from + i, to + i, y, c);
+    }
+    for (; i < n; ++i) PaintRowOfRuns<1>(row + i, from + i, to + i, y, c);
+  }
+}
+
 }  // namespace
 
 void Canvas::LineTo(int x1, int y1) {
@@ -152,15 +170,8 @@ void Canvas::FillColumnRuns(int firstX, std::span<const ColumnRun> runs) {
   bottom = std::min(bottom, p.Height() - 1);
   // Row by row, in the order of memory: several times quicker than column by column when the
   // runs are long.
-  const Color c = pen.color;
-  for (int y = top; y <= bottom; ++y) {
-    Color* row = p.Data() + static_cast<std::ptrdiff_t>(y) * p.Width() + firstX + begin;
-    int i = 0;
-    for (; i + kBlockColumns <= n; i += kBlockColumns) {
-      PaintRowOfRuns<kBlockColumns>(row + i, &from[i], &to[i], y, c);
-    }
-    for (; i < n; ++i) PaintRowOfRuns<1>(row + i, &from[i], &to[i], y, c);
-  }
+  PaintRuns(p.Data() + firstX + begin, p.Width(), from.data(), to.data(), n, top, bottom,
+            pen.color);
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
