@@ -2,11 +2,8 @@
 
 #include <exception>
 
-#include "platform/os/heap_reuse.h"
-
 Windows::Windows(AppState& app, Services& services)
     : form1(app, services), form2(app, services.boxes, form1) {
-  os::KeepFreedMemoryForReuse();
   form1.FormCreate();
   form2.FormCreate();
   for (ui::Form* form : {static_cast<ui::Form*>(&form1), static_cast<ui::Form*>(&form2)}) {

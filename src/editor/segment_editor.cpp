@@ -48,6 +48,10 @@ void SegmentEditor::InitCanvas() {
     thumb->SetHint(SegmentName(i));
     thumb->SetBounds(0, i * thumbHeight + kThumbnailGap * i, thumbWidth, thumbHeight);
     thumb->Stretch = true;
+    if (!sparePictures_.empty()) {
+      thumb->Picture() = std::move(sparePictures_.back());
+      sparePictures_.pop_back();
+    }
     thumb->AssignPicture(canvas.Picture());
     thumb->OnClick = [this](ui::Image& sender) { form_.Image1Click(sender); };
     children.push_back(thumb.get());
@@ -59,7 +63,10 @@ void SegmentEditor::InitCanvas() {
 
 void SegmentEditor::ReleaseThumbnails() {
   form_.ScrollBox1.SetChildren({});
-  for (auto& thumb : SegmentThumbnails) thumb.reset();
+  for (auto& thumb : SegmentThumbnails) {
+    if (thumb) sparePictures_.push_back(std::move(thumb->Picture()));
+    thumb.reset();
+  }
 }
 
 void SegmentEditor::DrawBlankSegment() {

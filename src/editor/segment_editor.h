@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/state/app_state.h"
 #include "platform/gdi/canvas.h"
@@ -76,4 +77,8 @@ class SegmentEditor {
   AppState& app_;
   EditorForm& form_;
   std::int32_t& selected_;
+  // The pictures of released thumbnails, whose memory the next ones reuse: "決定" and "生成" make
+  // all twenty anew, and memory freed and taken again may come back from the kernel as fresh
+  // pages, a fault every 4 KiB (with a large file open, twice the time of "決定").
+  std::vector<gdi::Picture> sparePictures_;
 };
