@@ -100,12 +100,15 @@ void PaintRowOfRuns(Color* __restrict row, const int* __restrict from, const int
 
 // Rows top to bottom of the runs from[i]..to[i] of the n columns that start at `first`, rows
 // `stride` pixels apart. Compiled for the wider vector units of newer processors too; the best
-// one the processor has is chosen when the program loads.
-__attribute__((target_clones("avx2", "default"))) void PaintRuns(Color* first,
-                                                                 std::ptrdiff_t stride,
-                                                                 const int* from, const int* to,
-                                                                 int n, int top, int bottom,
-                                                                 Color c) {
+// one the processor has is chosen when the program loads. Not under ThreadSanitizer, whose
+// runtime is not up yet when the loader makes that choice.
+#if defined(__SANITIZE_THREAD__)
+#define SONOQUILL_VECTOR_CLONES
+#else
+#define SONOQUILL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+SONOQUILL_VECTOR_CLONES void PaintRuns(Color* first, std::ptrdiff_t stride, const int* from,
+                                       const int* to, int n, int top, int bottom, Color c) {
   for (int y = top; y <= bottom; ++y) {
     Color* row = first + y * stride;
     int i = 0;
