@@ -4,8 +4,6 @@
 // are painted together row by row, with the same pixels.
 #pragma once
 
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/gdi/canvas.h"
@@ -61,21 +59,12 @@ inline void LineChain::LineTo(int x, int y) {
     return;
   }
   if (merge_ && (x == pos_.x + 1 || x == pos_.x - 1)) {
-    // One column across, as a thin line walks it: a flat line is its start point alone; a steep
-    // one stays in this column up to its point dy / 2, then goes on in the next.
-    const int dy = std::abs(y - pos_.y);
-    const int sy = pos_.y < y ? 1 : -1;
-    const int half = dy >= 2 ? dy / 2 : 0;
-    const int start = pos_.y;
-    const int turn = start + half * sy;
-    Cover(std::min(start, turn), std::max(start, turn));
+    // One column across: the rows the canvas would set in this column and in the next.
+    const gdi::StepAcross step = gdi::ThinStepAcross(pos_.y, y);
+    Cover(step.first.from, step.first.to);
     Flush();
     pos_ = {x, y};
-    if (dy >= 2 && dy - 1 > half) {
-      const int first = start + (half + 1) * sy;
-      const int last = y - sy;
-      Cover(std::min(first, last), std::max(first, last));
-    }
+    if (step.next.from <= step.next.to) Cover(step.next.from, step.next.to);
     return;
   }
   Flush();

@@ -124,21 +124,18 @@ SONOQUILL_VECTOR_CLONES void PaintRuns(Color* first, std::ptrdiff_t stride, cons
 void Canvas::LineTo(int x1, int y1) {
   if (pen.width <= 1 && pen.style == PenStyle::Solid) {
     // The common thin solid line sets its pixels directly (loading a second draws ~100000 of
-    // them). A vertical one is a run down its column; a steep one that moves one column across,
-    // which joins the columns of a loaded second, is two runs: the walk steps across once its
-    // error passes the midpoint, after point major / 2.
+    // them). A vertical one is a run down its column; one that moves one column across, which
+    // joins the columns of a loaded second and of the generated view, is at most two runs.
     Picture& p = *picture_;
     const Color c = pen.color;
     const int x0 = penPos_.x;
     const int y0 = penPos_.y;
-    const int dy = std::abs(y1 - y0);
-    const int sy = y0 < y1 ? 1 : -1;
     if (x1 == x0) {
-      if (dy != 0) VerticalRun(p, x0, y0, y1 - sy, c);
-    } else if (std::abs(x1 - x0) == 1 && dy >= 2) {
-      const int half = dy / 2;
-      VerticalRun(p, x0, y0, y0 + half * sy, c);
-      if (dy - 1 > half) VerticalRun(p, x1, y0 + (half + 1) * sy, y1 - sy, c);
+      if (y1 != y0) VerticalRun(p, x0, y0, y0 < y1 ? y1 - 1 : y1 + 1, c);
+    } else if (std::abs(x1 - x0) == 1) {
+      const StepAcross step = ThinStepAcross(y0, y1);
+      VerticalRun(p, x0, step.first.from, step.first.to, c);
+      if (step.next.from <= step.next.to) VerticalRun(p, x1, step.next.from, step.next.to, c);
     } else {
       WalkLine(penPos_, x1, y1, [&p, c](int x, int y, int) { p.SetPixel(x, y, c); });
     }

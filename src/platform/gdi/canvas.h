@@ -3,6 +3,7 @@
 // with round caps; fills, opaque text and block copies are clipped to the picture.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -30,6 +31,27 @@ struct ColumnRun {
   int from = 1;
   int to = 0;
 };
+
+// The rows a thin line covers going one column across, from row y0 to row y1: as it walks, it stays
+// in its first column up to its point |y1 - y0| / 2 and goes on in the next, leaving out its end
+// point. A line of one row or none is its start point alone.
+struct StepAcross {
+  ColumnRun first;
+  ColumnRun next;  // none for a line of one row or none
+};
+constexpr StepAcross ThinStepAcross(int y0, int y1) {
+  const int dy = y0 < y1 ? y1 - y0 : y0 - y1;
+  const int sy = y0 < y1 ? 1 : -1;
+  const int half = dy >= 2 ? dy / 2 : 0;
+  const int turn = y0 + half * sy;
+  StepAcross step{{std::min(y0, turn), std::max(y0, turn)}, {}};
+  if (dy - 1 > half) {
+    const int first = y0 + (half + 1) * sy;
+    const int last = y1 - sy;
+    step.next = {std::min(first, last), std::max(first, last)};
+  }
+  return step;
+}
 
 class Canvas {
  public:
