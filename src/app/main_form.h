@@ -111,9 +111,8 @@ class TForm1 : public EditorForm {
   void Button5Click();
   void RenderSegmentMono(int k);
   void RenderSegmentStereo(int k);
-  // Both channels' ten pictures, the right channel's on `core`; false, with nothing drawn, where
-  // the two windows' pictures differ in height.
-  bool RenderBothChannelsAtOnce(os::SecondCore& core);
+  // Both channels' ten pictures, the right channel's on `core`.
+  void RenderBothChannelsAtOnce(os::SecondCore& core);
 
   // WAV files (wavefile/).
   void K4Click();

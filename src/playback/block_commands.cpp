@@ -94,7 +94,9 @@ void TForm1::Button5Click() {
 
   if (!stereo) {
     for (int k = 0; k < 10; ++k) RenderSegmentMono(k);
-  } else if (!secondCore || !RenderBothChannelsAtOnce(*secondCore)) {
+  } else if (secondCore) {
+    RenderBothChannelsAtOnce(*secondCore);
+  } else {
     for (int k = 0; k < 10; ++k) RenderSegmentStereo(k);
   }
   Image1.AssignPicture(editor.SegmentThumbnails[0]->Picture());
@@ -124,18 +126,17 @@ void TForm1::RenderSegmentStereo(int k) {
 
 // The right channel's ten pictures are drawn on a second core while this thread draws the left
 // channel's: the same pixels as segment by segment, in about half the time.
-bool TForm1::RenderBothChannelsAtOnce(os::SecondCore& core) {
+void TForm1::RenderBothChannelsAtOnce(os::SecondCore& core) {
   TForm2& right = *app.Form2;
-  if (right.Image1.Height() != Image1.Height()) return false;
-  const playback::SampleRows rows = RowsOf(*this);
+  const playback::SampleRows leftRows = RowsOf(*this);
+  const playback::SampleRows rightRows = RowsOf(right);
   core.Run([&] {
-    for (int k = 0; k < 10; ++k) DrawIntoThumbnail(right, app, k, 2, 1, rows);
+    for (int k = 0; k < 10; ++k) DrawIntoThumbnail(right, app, k, 2, 1, rightRows);
   });
-  for (int k = 0; k < 10; ++k) DrawIntoThumbnail(*this, app, k, 2, 0, rows);
+  for (int k = 0; k < 10; ++k) DrawIntoThumbnail(*this, app, k, 2, 0, leftRows);
   core.Wait();
   for (int k = 0; k < 10; ++k) {
     ShowThumbnail(*this, k);
     ShowThumbnail(right, k);
   }
-  return true;
 }
