@@ -303,14 +303,19 @@ def expect_same_samples(opened, saved):
     expect(before == after, "the saved file's format or data differ from the opened one's")
 
 
-def keys_open_save(session, user, _options):
-    opened, saved = sox_file(session, "keys.wav", "-b", "16"), session.path("keys-saved.wav")
-    user.file_dialog(user.shortcut("ctrl+o"), opened)
+def save_same_samples(user, opened, saved):
+    """Ctrl+S through the dialog, then the end: the saved file holds the opened file's samples."""
     time.sleep(0.5)
     user.file_dialog(user.shortcut("ctrl+s"), saved)
     wait_for_file(saved)
     user.end_with_sigterm()
     expect_same_samples(opened, saved)
+
+
+def keys_open_save(session, user, _options):
+    opened, saved = sox_file(session, "keys.wav", "-b", "16"), session.path("keys-saved.wav")
+    user.file_dialog(user.shortcut("ctrl+o"), opened)
+    save_same_samples(user, opened, saved)
     return "Ctrl+O opened the file through the dialog and Ctrl+S saved the same samples"
 
 
@@ -323,12 +328,7 @@ def start_with_file(session, user, options, name, bits):
 
 def file_argument(session, user, options):
     opened, user = start_with_file(session, user, options, "argument.wav", "16")
-    saved = session.path("argument-saved.wav")
-    time.sleep(0.5)
-    user.file_dialog(user.shortcut("ctrl+s"), saved)
-    wait_for_file(saved)
-    user.end_with_sigterm()
-    expect_same_samples(opened, saved)
+    save_same_samples(user, opened, session.path("argument-saved.wav"))
     return "the file named by a relative path opened at start; Ctrl+S saved the same samples"
 
 
