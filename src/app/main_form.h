@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/services.h"
-#include "app/state/app_state.h"
-#include "app/state/playback_state.h"
+#include "state/app_state.h"
+#include "state/playback_state.h"
 #include "editor/editor_form.h"
 
 namespace os {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/app_state.h"
+#include "state/app_state.h"
 #include "editor/segment_editor.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dialogs.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/state/app_state.h"
+#include "state/app_state.h"
 #include "platform/gdi/canvas.h"
 #include "platform/ui/image.h"
 

@@ -4,7 +4,7 @@
 A file may include headers of its own folder and of the folders below it, in this order from
 the bottom:
 
-    platform/gdi, platform/ui, platform/audio and platform/os, app/state, editor, app,
+    platform/gdi, platform/ui, platform/audio and platform/os, state, editor, app,
     the command folders synth/, playback/ and wavefile/, desktop
 
 The command folders are peers: none includes another. Within them, only the *_commands.cpp
@@ -24,7 +24,7 @@ LAYERS = [
     ("platform/ui", 1),
     ("platform/audio", 2),
     ("platform/os", 2),
-    ("app/state", 3),
+    ("state", 3),
     ("editor", 4),
     ("app", 5),
     ("synth", 6),

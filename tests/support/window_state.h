@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/app_state.h"
+#include "state/app_state.h"
 #include "platform/ui/form.h"
 
 // A line to leave out of the comparison, by its text.

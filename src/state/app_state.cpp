@@ -1,4 +1,4 @@
-#include "app/state/app_state.h"
+#include "state/app_state.h"
 
 AppState::AppState()
     : VersionText(std::string("Sonoquill version ") + "1.03"),

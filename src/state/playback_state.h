@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/state/app_state.h"
+#include "state/app_state.h"
 #include "platform/audio/wave_out.h"
 
 struct PlaybackState {
