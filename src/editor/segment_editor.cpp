@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/blank_segment.h"
+#include "render/blank_segment.h"
 #include "editor/editor_form.h"
 
 namespace {
@@ -71,9 +71,9 @@ void SegmentEditor::ReleaseThumbnails() {
 
 void SegmentEditor::DrawBlankSegment() {
   ui::Image& image = form_.Image1;
-  editor::DrawBlankSegment(image.Canvas(), app_.CanvasLeftMargin, app_.CanvasTopMargin,
+  render::DrawBlankSegment(image.Canvas(), app_.CanvasLeftMargin, app_.CanvasTopMargin,
                            app_.SampleRate);
-  form_.Label2.SetLeft(editor::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate));
+  form_.Label2.SetLeft(render::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate));
   image.Repaint();
 }
 
@@ -119,7 +119,7 @@ int SegmentEditor::Mode() const {
 }
 
 bool SegmentEditor::InDrawingZone(int x, int y) const {
-  const int right = editor::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate);
+  const int right = render::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate);
   return x >= app_.CanvasLeftMargin && x < right && y >= app_.CanvasTopMargin &&
          y <= form_.Image1.Height() - app_.CanvasTopMargin;
 }
@@ -257,7 +257,7 @@ void SegmentEditor::Image3MouseMove(int x, int y) {
   const int h = floating.Height();
   const int margin = app_.CanvasLeftMargin;
   const int top = app_.CanvasTopMargin;
-  const int right = editor::SegmentEndColumn(margin, app_.SampleRate);
+  const int right = render::SegmentEndColumn(margin, app_.SampleRate);
   const int bottom = form_.Image1.Height() - top;
 
   if (l < margin) {

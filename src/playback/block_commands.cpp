@@ -8,8 +8,8 @@
 #include "app/main_form.h"
 #include "editor/right_form.h"
 #include "platform/os/second_core.h"
-#include "playback/second_bounds.h"
-#include "playback/segment_render.h"
+#include "render/second_bounds.h"
+#include "render/segment_render.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ namespace {
 // ends as it would if the canvas took the picture, drew and gave it back, without the two copies.
 // Touches only that picture, so the two windows' pictures can be drawn at once.
 void DrawIntoThumbnail(EditorForm& form, const AppState& app, int k, int stride, int offset,
-                       const playback::SampleRows& rows) {
+                       const render::SampleRows& rows) {
   ui::Image& thumbnail = *form.editor.SegmentThumbnails[static_cast<std::size_t>(k)];
-  playback::RenderSegment(thumbnail.Canvas(), {app.BlockSamples[0], stride, offset}, k,
+  render::RenderSegment(thumbnail.Canvas(), {app.BlockSamples[0], stride, offset}, k,
                           app.SampleRate, app.CanvasLeftMargin, rows);
 }
 
@@ -34,8 +34,8 @@ void ShowThumbnail(EditorForm& form, int k) {
   onCanvas.MoveTo(thumbnail.Canvas().PenPos().x, thumbnail.Canvas().PenPos().y);
 }
 
-playback::SampleRows RowsOf(const EditorForm& form) {
-  return playback::SampleRows(form.Image1.Height() / 2);
+render::SampleRows RowsOf(const EditorForm& form) {
+  return render::SampleRows(form.Image1.Height() / 2);
 }
 
 // A second core for the right channel's pictures, woken before the pictures are rebuilt so that
@@ -66,7 +66,7 @@ void TForm1::Button5Click() {
   const std::int64_t values = app.LoadedDataBytes / 2;
   // Bounded by the loaded bytes and by the block, so only a broken invariant can fault below.
   const std::int64_t count =
-      std::min<std::int64_t>(playback::SecondValueCount(n, p, values), kBlockCapacity);
+      std::min<std::int64_t>(render::SecondValueCount(n, p, values), kBlockCapacity);
   try {
     for (std::int64_t i = 0; i < count; ++i) {
       const std::int16_t v = app.LoadedData.at(static_cast<std::size_t>(n * p + i));
@@ -128,8 +128,8 @@ void TForm1::RenderSegmentStereo(int k) {
 // channel's: the same pixels as segment by segment, in about half the time.
 void TForm1::RenderBothChannelsAtOnce(os::SecondCore& core) {
   TForm2& right = *app.Form2;
-  const playback::SampleRows leftRows = RowsOf(*this);
-  const playback::SampleRows rightRows = RowsOf(right);
+  const render::SampleRows leftRows = RowsOf(*this);
+  const render::SampleRows rightRows = RowsOf(right);
   core.Run([&] {
     for (int k = 0; k < 10; ++k) DrawIntoThumbnail(right, app, k, 2, 1, rightRows);
   });

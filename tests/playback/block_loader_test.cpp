@@ -5,13 +5,13 @@
 #include <array>
 
 #include "platform/os/second_core.h"
-#include "playback/sample_row.h"
+#include "render/sample_row.h"
 #include "support/test_world.h"
 #include "support/wav_files.h"
 
 namespace {
 
-using playback::SampleRow;
+using render::SampleRow;
 
 std::vector<std::string> MemoAfterStart(const TestWorld& w) {
   const auto& lines = w.form1.Memo1.Lines();

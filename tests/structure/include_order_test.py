@@ -25,6 +25,7 @@ LAYERS = [
     ("platform/audio", 2),
     ("platform/os", 2),
     ("state", 3),
+    ("render", 3),
     ("editor", 4),
     ("app", 5),
     ("synth", 6),
@@ -32,7 +33,7 @@ LAYERS = [
     ("wavefile", 6),
     ("desktop", 7),
 ]
-COMMAND_FOLDERS = {"synth", "playback", "wavefile"}
+COMMAND_FOLDERS = {"synth", "playback", "wavefile", "render"}
 ALGORITHM_MAY_INCLUDE = (
     "platform/gdi/", "platform/audio/wave_format.h", "platform/audio/sample_vector.h")
 FRONT_END_ONLY = re.compile(r"^(Q[A-Za-z]*|qdrawutil\.h|portaudio\.h|alsa/.*)$")

@@ -8,7 +8,7 @@
 
 #include "platform/gdi/canvas.h"
 
-namespace playback {
+namespace render {
 
 class LineChain {
  public:
@@ -73,4 +73,4 @@ inline void LineChain::LineTo(int x, int y) {
   pos_ = {x, y};
 }
 
-}  // namespace playback
+}  // namespace render

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace playback {
+namespace render {
 
 // 1 / 327.68 at 64-bit-mantissa precision: just below 100 / 32768, so that -32768 lands on row
 // 219, inside the band that synthesis reads back, and not on 220.
@@ -39,4 +39,4 @@ class SampleRows {
   int onRows_[8];
 };
 
-}  // namespace playback
+}  // namespace render

@@ -5,7 +5,7 @@
 
 #include "platform/gdi/canvas.h"
 
-namespace editor {
+namespace render {
 
 // The column of the segment-end marker: a segment holds sampleRate / 100 sound columns. Pen
 // strokes, the paste frame and the drawing zone stop left of it.
@@ -16,4 +16,4 @@ constexpr int SegmentEndColumn(int leftMargin, int sampleRate) {
 // Draws over the whole of the canvas's picture; leaves the pen solid and the font colour black.
 void DrawBlankSegment(gdi::Canvas& canvas, int leftMargin, int topMargin, int sampleRate);
 
-}  // namespace editor
+}  // namespace render

@@ -7,9 +7,9 @@
 #include <span>
 
 #include "platform/gdi/canvas.h"
-#include "playback/sample_row.h"
+#include "render/sample_row.h"
 
-namespace playback {
+namespace render {
 
 // Where one channel's samples lie in the block: stride 1 for mono; stride 2 with offset 0 (left)
 // or 1 (right) for interleaved stereo frames.
@@ -26,4 +26,4 @@ struct ChannelSamples {
 void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, int sampleRate,
                    int leftMargin, const SampleRows& rows);
 
-}  // namespace playback
+}  // namespace render

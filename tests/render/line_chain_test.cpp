@@ -1,5 +1,5 @@
 // Merged strokes draw the pixels of the plain chain of lines, and leave the pen where it would.
-#include "playback/line_chain.h"
+#include "render/line_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ void ExpectSameAsPlainLines(const Chain& c) {
   a.pen = b.pen = c.pen;
   a.MoveTo(c.start.x, c.start.y);
   b.MoveTo(c.start.x, c.start.y);
-  playback::LineChain chain(b);
+  render::LineChain chain(b);
   for (const gdi::Point& p : c.points) {
     a.LineTo(p.x, p.y);
     chain.LineTo(p.x, p.y);

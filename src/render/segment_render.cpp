@@ -1,8 +1,8 @@
-#include "playback/segment_render.h"
+#include "render/segment_render.h"
 
-#include "playback/line_chain.h"
+#include "render/line_chain.h"
 
-namespace playback {
+namespace render {
 
 void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, int sampleRate,
                    int leftMargin, const SampleRows& rows) {
@@ -17,4 +17,4 @@ void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, in
   chain.Finish();
 }
 
-}  // namespace playback
+}  // namespace render

@@ -1,6 +1,6 @@
-#include "editor/blank_segment.h"
+#include "render/blank_segment.h"
 
-namespace editor {
+namespace render {
 
 void DrawBlankSegment(gdi::Canvas& canvas, int leftMargin, int topMargin, int sampleRate) {
   const int width = canvas.Target().Width();
@@ -33,4 +33,4 @@ void DrawBlankSegment(gdi::Canvas& canvas, int leftMargin, int topMargin, int sa
   canvas.fontColor = gdi::kBlack;
 }
 
-}  // namespace editor
+}  // namespace render

@@ -1,6 +1,6 @@
-#include "playback/line_chain.h"
+#include "render/line_chain.h"
 
-namespace playback {
+namespace render {
 
 LineChain::LineChain(gdi::Canvas& canvas)
     : canvas_(canvas),
@@ -31,4 +31,4 @@ void LineChain::Finish() {
   canvas_.MoveTo(pos_.x, pos_.y);
 }
 
-}  // namespace playback
+}  // namespace render

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace playback {
+namespace render {
 
 // Second p of data holding `total` values, n values a second, starts at value n * p. The number
 // of its values that the data holds: n, fewer for a last partial second, 0 past the end.
@@ -14,4 +14,4 @@ constexpr std::int64_t SecondValueCount(std::int64_t n, std::int64_t p, std::int
   return std::min(n, total - start);
 }
 
-}  // namespace playback
+}  // namespace render

@@ -2,12 +2,12 @@
 // second covers.
 #include <gtest/gtest.h>
 
-#include "playback/sample_row.h"
-#include "playback/second_bounds.h"
+#include "render/sample_row.h"
+#include "render/second_bounds.h"
 
 namespace {
 
-using playback::SampleRow;
+using render::SampleRow;
 
 TEST(SecondRender, SamplesLandOnTheRowsOfTheScale) {
   const struct {
@@ -24,7 +24,7 @@ TEST(SecondRender, TheRowsWorkedOutInIntegersAreTheRowsOfTheScale) {
   // The pictures' middle row, and middle rows that put samples on both sides of row 0, where
   // truncation and flooring part.
   for (const int mid : {120, 0, 37, 100, -3, 5000}) {
-    const playback::SampleRows rows(mid);
+    const render::SampleRows rows(mid);
     for (int s = -32768; s <= 32767; ++s) {
       ASSERT_EQ(rows(static_cast<std::int16_t>(s)), SampleRow(mid, s))
           << "mid " << mid << ", " << s;
@@ -45,7 +45,7 @@ TEST(SecondRender, ASecondCopiesOnlyTheValuesTheDataHolds) {
       {96000, 2147483647, 500, 0},      // a far position does not overflow
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(playback::SecondValueCount(c.n, c.p, c.total), c.count)
+    EXPECT_EQ(render::SecondValueCount(c.n, c.p, c.total), c.count)
         << c.n << " a second, position " << c.p << ", " << c.total << " values";
   }
 }
