@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/blank_segment.h"
 #include "editor/editor_form.h"
+#include "render/blank_segment.h"
 
 namespace {
 

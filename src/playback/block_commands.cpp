@@ -20,7 +20,7 @@ void DrawIntoThumbnail(EditorForm& form, const AppState& app, int k, int stride,
                        const render::SampleRows& rows) {
   ui::Image& thumbnail = *form.editor.SegmentThumbnails[static_cast<std::size_t>(k)];
   render::RenderSegment(thumbnail.Canvas(), {app.BlockSamples[0], stride, offset}, k,
-                          app.SampleRate, app.CanvasLeftMargin, rows);
+                        app.SampleRate, app.CanvasLeftMargin, rows);
 }
 
 // After drawing into thumbnail k: it shows anew, and the window's canvas is left with the pen
