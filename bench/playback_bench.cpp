@@ -22,8 +22,9 @@ void BM_RefillPlaybackBufferStereo48000(benchmark::State& state) {
   PlayingWindow w;
   int i = 0;
   for (auto _ : state) {
-    w.form1.RefillPlaybackBuffer(i);
-    benchmark::DoNotOptimize(w.form1.playback.PlaybackBuffers[static_cast<std::size_t>(i)].data());
+    w.form1.playback.RefillPlaybackBuffer(i);
+    benchmark::DoNotOptimize(
+        w.form1.playback.state.PlaybackBuffers[static_cast<std::size_t>(i)].data());
     benchmark::ClobberMemory();
     i ^= 1;
   }

@@ -47,7 +47,7 @@ void BM_SynthesizeStereo100ms(benchmark::State& state) {
   PaintSines(w.form1, 3);
   PaintSines(w.form2, 5);
   for (auto _ : state) {
-    w.form1.SynthesizeStereo();
+    w.form1.generate.SynthesizeStereo();
     benchmark::DoNotOptimize(w.app.BlockSamples.data());
     benchmark::ClobberMemory();
   }
@@ -59,7 +59,7 @@ void BM_SynthesizeStereoBlank(benchmark::State& state) {
   BenchWorld w;
   w.form1.RadioGroup2.SetItemIndex(1);
   for (auto _ : state) {
-    w.form1.SynthesizeStereo();
+    w.form1.generate.SynthesizeStereo();
     benchmark::DoNotOptimize(w.app.BlockSamples.data());
     benchmark::ClobberMemory();
   }
@@ -76,7 +76,7 @@ void BM_DrawGeneratedView(benchmark::State& state) {
                                   2000 * std::sin(static_cast<double>(i) * 1.3));
   }
   for (auto _ : state) {
-    w.form1.DrawGeneratedView(0, false);
+    w.form1.views.DrawGeneratedView(0, false);
     benchmark::DoNotOptimize(w.form1.Image2.Picture().Data());
     benchmark::ClobberMemory();
   }

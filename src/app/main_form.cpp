@@ -1,13 +1,11 @@
 #include "app/main_form.h"
 
-#include "editor/right_form.h"
-
 namespace {
 const EditorLayout kMainLayout{"K6", "K7", 479, {150, 150, 300}, 161, 496, 368};
 constexpr unsigned kVersionCommand = 100;
 }  // namespace
 
-TForm1::TForm1(AppState& appState, Services& servicesIn)
+TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
     : EditorForm(appState, servicesIn.boxes, "Form1", "Sonoquill", 742, 498, kMainLayout,
                  appState.SelectedSegment),
       services(servicesIn),
@@ -29,8 +27,21 @@ TForm1::TForm1(AppState& appState, Services& servicesIn)
       K2("K2", "オーディオのプロパティ"),
       N1("N1", "-", true),
       Rch1("Rch1", "Rch"),
-      N3("N3", "-", true) {
-  appState.Form1 = this;
+      N3("N3", "-", true),
+      settings(RadioGroup1, RadioGroup2, Button3, TrackBar1),
+      views(appState, settings, Image2, right.Image2),
+      playback(appState, settings, {Button3, Memo1}, servicesIn.boxes, servicesIn.waveOut,
+               servicesIn.mainWindowPoster),
+      generate(appState, settings, {StatusBar1, right.StatusBar1, Memo1}, editor, right.editor,
+               views),
+      blockLoading(appState, settings, {Label3, Memo1}, servicesIn.boxes, *this, editor,
+                   right.editor, views),
+      settingCommands(appState, settings, {RadioGroup1, RadioGroup2, TrackBar1, StatusBar1, Memo1},
+                      servicesIn.boxes, *this, right, editor, right.editor, views, playback,
+                      blockLoading),
+      files(appState, settings, {RadioGroup1, RadioGroup2, TrackBar1, StatusBar1, Memo1},
+            {servicesIn.boxes, servicesIn.files, servicesIn.screen}, *this, blockLoading),
+      right_(right) {
   EndsProgramWhenClosed = true;
 
   Label3.SetBounds(344, 440, 70, 12);
@@ -78,6 +89,17 @@ TForm1::TForm1(AppState& appState, Services& servicesIn)
   AddButtonShortcut(Button3, "Ctrl+P");
   AddButtonShortcut(Button4, "Ctrl+T");
   KeyCommands.push_back({"Ctrl+Q", [this] { Close(); }});
+
+  // The two editors work as a pair: copy and paste reach across, and this window's interval
+  // setting decides both windows' time labels.
+  editor.SetPartner(right.editor);
+  right.editor.SetPartner(editor);
+  const auto labelFactor = [this] { return settings.Interval().LabelFactor(); };
+  editor.SetTimeLabelFactor(labelFactor);
+  right.editor.SetTimeLabelFactor(labelFactor);
+  // Quitting from the right-channel window closes this one, which ends the program.
+  right.KeyCommands.push_back({"Ctrl+Q", [this] { Close(); }});
+
   editor.OnCopyModeChosen = [this] {
     Memo1.Add("");
     Memo1.Add(
@@ -98,10 +120,6 @@ TForm1::TForm1(AppState& appState, Services& servicesIn)
   app.ClipboardImage = std::make_unique<ui::Image>(nullptr, "ClipboardImage");
 }
 
-EditorForm& TForm1::OtherEditor() {
-  return *app.Form2;
-}
-
 void TForm1::FormCreate() {
   Memo1.Clear();
   Memo1.Add("キャンバス上で波形を描いて生成ボタンを押します。");
@@ -111,12 +129,12 @@ void TForm1::FormCreate() {
   }
   if (app.IsVistaOrLater) K1.SetCaption("音量ミキサー");
   editor.InitCanvas();
-  DrawGeneratedView(0, false);
+  views.DrawGeneratedView(0, false);
 }
 
 void TForm1::FormClose() {
   editor.ReleaseThumbnails();
-  if (app.Form2 != nullptr) app.Form2->editor.ReleaseThumbnails();
+  right_.editor.ReleaseThumbnails();
   app.ClipboardImage.reset();
   app.LoadedData.clear();
   app.LoadedData.shrink_to_fit();

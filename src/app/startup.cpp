@@ -3,11 +3,11 @@
 #include <exception>
 
 Windows::Windows(AppState& app, Services& services)
-    : form1(app, services), form2(app, services.boxes, form1) {
+    : form2(app, services.boxes), form1(app, services, form2) {
   form1.FormCreate();
   form2.FormCreate();
   for (ui::Form* form : {static_cast<ui::Form*>(&form1), static_cast<ui::Form*>(&form2)}) {
-    form->OnFileDropped = [this](const std::string& path) { form1.OpenWaveFile(path); };
+    form->OnFileDropped = [this](const std::string& path) { form1.files.OpenWaveFile(path); };
   }
 }
 
@@ -22,14 +22,11 @@ int RunSonoquill(Services& services, InstanceLock& lock, Frontend& frontend,
     Windows windows(app, services);
     TForm1& form1 = windows.form1;
     frontend.Run(form1, windows.form2, [&] {
-      if (file) form1.OpenWaveFile(*file);
+      if (file) form1.files.OpenWaveFile(*file);
     });
     // Closing the window does not stop playback, but the device plays from the main window's
     // buffers, so it ends here, before they go.
-    if (form1.IsPlaying()) {
-      services.waveOut.Reset(form1.playback.WaveOutHandle);
-      services.waveOut.Close(form1.playback.WaveOutHandle);
-    }
+    form1.playback.EndWithProgram();
   } catch (const std::exception& e) {
     frontend.ShowException(e.what());
   }

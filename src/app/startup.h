@@ -22,12 +22,14 @@ class Frontend {
   virtual void ShowException(const std::string& what) = 0;
 };
 
-// The two windows as the program makes them: the main window, then the hidden right-channel
-// window, each created in turn. A file dropped on either is opened as "開く..." opens one.
+// The two windows as the program makes them: the hidden right-channel window first, whose
+// pictures the main window's commands work on, then the main window; each is then created
+// (FormCreate) in the program's order, the main window first. A file dropped on either is opened
+// as "開く..." opens one.
 struct Windows {
   Windows(AppState& app, Services& services);
-  TForm1 form1;
   TForm2 form2;
+  TForm1 form1;
 };
 
 // Returns the exit code: 0 also when another instance runs or an error escaped. `file`, the one

@@ -19,6 +19,7 @@
 #include "platform/os/flock_instance_lock.h"
 #include "platform/os/linux_version_query.h"
 #include "platform/os/session_end_signal.h"
+#include "state/version.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case CommandLine::Action::PrintVersion:
-      std::cout << AppState().VersionText << "\n";
+      std::cout << ProgramVersionText() << "\n";
       return 0;
     case CommandLine::Action::PrintUsage:
       std::cout << UsageText();

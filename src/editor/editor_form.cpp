@@ -1,5 +1,7 @@
 #include "editor/editor_form.h"
 
+#include "synth/waveform_view.h"
+
 EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, std::string name,
                        std::string caption, int clientWidth, int clientHeight,
                        const EditorLayout& layout, std::int32_t& selectedSegment)
@@ -19,7 +21,10 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
       RadioGroup4(this, "RadioGroup4", {"1", "2", "3", "4"}, 4, 0),
       CopyItem(layout.copyItemName, "コピー"),
       PasteItem(layout.pasteItemName, "貼り付け"),
-      editor(appState, *this, selectedSegment) {
+      editor(appState,
+             {*this, boxService, Image1, Label1, Label2, Shape1, Image3, StatusBar1, ScrollBox1,
+              RadioGroup3, RadioGroup4, CopyItem, PasteItem},
+             selectedSegment) {
   Image1.SetBounds(0, 0, 510, 240);
   Label1.SetBounds(28, 240, 37, 12);
   Label1.SetCaption("0 msec");
@@ -65,14 +70,5 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
 }
 
 void EditorForm::Image2MouseMove(int, int) {
-  StatusBar1.SetPanelText(0, kGeneratedViewName);
-}
-
-void RebuildPictures(EditorForm& main, EditorForm& right) {
-  main.ScrollBox1.SetVertScrollPosition(0);
-  right.ScrollBox1.SetVertScrollPosition(0);
-  main.editor.ReleaseThumbnails();
-  right.editor.ReleaseThumbnails();
-  main.editor.InitCanvas();
-  right.editor.InitCanvas();
+  StatusBar1.SetPanelText(0, synth::kGeneratedViewName);
 }

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.h"
 #include "editor/segment_editor.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/image.h"
-
-// The name of the generated-waveform view under each canvas, shown when the pointer is over it.
-inline constexpr char kGeneratedViewName[] = "生成波形";
+#include "state/app_state.h"
 
 // Where the two windows' shared controls differ.
 struct EditorLayout {
@@ -53,12 +50,6 @@ class EditorForm : public ui::Form {
 
   SegmentEditor editor;
 
-  // The other editor window, for copy and paste across windows.
-  virtual EditorForm& OtherEditor() = 0;
-  // Milliseconds per tenth of a segment for the time labels: 10 in the "100 msec" interval, 1 in
-  // the "10 msec" interval. The main window's interval setting decides for both windows.
-  virtual int TimeLabelFactor() const = 0;
-
   // Handlers shared by both windows; each delegates to the editor.
   void FormMouseMove(int x, int y) { editor.FormMouseMove(x, y); }
   void Image1Click(ui::Image& sender) { editor.Image1Click(sender); }
@@ -76,7 +67,3 @@ class EditorForm : public ui::Form {
   // The pointer over the generated-waveform view names it.
   void Image2MouseMove(int x, int y);
 };
-
-// Both windows' thumbnail lists back at the top and ten blank pictures in each, drawn for the
-// current sampling rate: what New and loading a second start from.
-void RebuildPictures(EditorForm& main, EditorForm& right);

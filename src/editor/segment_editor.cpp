@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/editor_form.h"
 #include "render/blank_segment.h"
 
 namespace {
@@ -25,15 +24,16 @@ int ThumbnailExtent(int pictureExtent) {
   return static_cast<int>(static_cast<long double>(pictureExtent) * static_cast<long double>(0.35));
 }
 
-SegmentEditor::SegmentEditor(AppState& app, EditorForm& form, std::int32_t& selectedSegment)
-    : app_(app), form_(form), selected_(selectedSegment) {}
+SegmentEditor::SegmentEditor(AppState& app, const EditorControls& controls,
+                             std::int32_t& selectedSegment)
+    : app_(app), controls_(controls), selected_(selectedSegment) {}
 
 SegmentEditor::~SegmentEditor() {
   ReleaseThumbnails();
 }
 
 void SegmentEditor::InitCanvas() {
-  ui::Image& canvas = form_.Image1;
+  ui::Image& canvas = controls_.canvas;
   const int width = app_.CanvasLeftMargin + kSoundColumns;
   canvas.NewPicture(width, kCanvasHeight);
   canvas.SetBounds(canvas.Left(), canvas.Top(), width, kCanvasHeight);
@@ -53,16 +53,16 @@ void SegmentEditor::InitCanvas() {
       sparePictures_.pop_back();
     }
     thumb->AssignPicture(canvas.Picture());
-    thumb->OnClick = [this](ui::Image& sender) { form_.Image1Click(sender); };
+    thumb->OnClick = [this](ui::Image& sender) { Image1Click(sender); };
     children.push_back(thumb.get());
     SegmentThumbnails[static_cast<std::size_t>(i)] = std::move(thumb);
   }
-  form_.ScrollBox1.SetChildren(std::move(children));
-  form_.ScrollBox1.Repaint();
+  controls_.thumbnails.SetChildren(std::move(children));
+  controls_.thumbnails.Repaint();
 }
 
 void SegmentEditor::ReleaseThumbnails() {
-  form_.ScrollBox1.SetChildren({});
+  controls_.thumbnails.SetChildren({});
   for (auto& thumb : SegmentThumbnails) {
     if (thumb) sparePictures_.push_back(std::move(thumb->Picture()));
     thumb.reset();
@@ -70,100 +70,109 @@ void SegmentEditor::ReleaseThumbnails() {
 }
 
 void SegmentEditor::DrawBlankSegment() {
-  ui::Image& image = form_.Image1;
+  ui::Image& image = controls_.canvas;
   render::DrawBlankSegment(image.Canvas(), app_.CanvasLeftMargin, app_.CanvasTopMargin,
                            app_.SampleRate);
-  form_.Label2.SetLeft(render::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate));
+  controls_.endLabel.SetLeft(render::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate));
   image.Repaint();
+}
+
+std::array<const gdi::Picture*, kSegmentCount> SegmentEditor::Pictures() const {
+  std::array<const gdi::Picture*, kSegmentCount> pictures{};
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    if (SegmentThumbnails[i]) pictures[i] = &SegmentThumbnails[i]->Picture();
+  }
+  return pictures;
 }
 
 void SegmentEditor::StoreCanvas() {
   if (auto& thumb = SegmentThumbnails[static_cast<std::size_t>(selected_)]) {
-    thumb->AssignPicture(form_.Image1.Picture());
+    thumb->AssignPicture(controls_.canvas.Picture());
   }
 }
 
 void SegmentEditor::SetTimeLabels() {
-  const int f = form_.TimeLabelFactor();
-  form_.Label1.SetCaption(std::to_string(selected_ * f * 10) + " msec");
-  form_.Label2.SetCaption(std::to_string((selected_ * 10 + 10) * f) + " msec");
+  const int f = timeLabelFactor_();
+  controls_.startLabel.SetCaption(std::to_string(selected_ * f * 10) + " msec");
+  controls_.endLabel.SetCaption(std::to_string((selected_ * 10 + 10) * f) + " msec");
 }
 
 void SegmentEditor::Image1Click(ui::Image& sender) {
-  if (&sender == &form_.Image1) return;
+  if (&sender == &controls_.canvas) return;
   const int index = sender.Tag() - kThumbnailTagBase;
   if (index < 0 || index >= kSegmentCount) return;
   StoreCanvas();
   selected_ = index;
-  form_.StatusBar1.SetPanelText(0, SegmentName(selected_));
-  form_.Image1.AssignPicture(SegmentThumbnails[static_cast<std::size_t>(index)]->Picture());
+  controls_.status.SetPanelText(0, SegmentName(selected_));
+  controls_.canvas.AssignPicture(SegmentThumbnails[static_cast<std::size_t>(index)]->Picture());
   SetTimeLabels();
 }
 
 void SegmentEditor::Button1Click() {
-  const int answer = form_.boxes.Show("現在選択されているイメージを消去します。よろしいですか？",
-                                      form_.Caption(), ui::MB_YESNO | ui::MB_ICONHAND);
+  const int answer =
+      controls_.boxes.Show("現在選択されているイメージを消去します。よろしいですか？",
+                           controls_.window.Caption(), ui::MB_YESNO | ui::MB_ICONHAND);
   if (answer == ui::IDNO) return;
   DrawBlankSegment();
   StoreCanvas();
-  form_.StatusBar1.SetPanelText(1, "OK");
+  controls_.status.SetPanelText(1, "OK");
 }
 
 void SegmentEditor::FormMouseMove(int, int) {
-  form_.StatusBar1.SetPanelText(0, SegmentName(selected_));
-  form_.StatusBar1.SetPanelText(1, "");
+  controls_.status.SetPanelText(0, SegmentName(selected_));
+  controls_.status.SetPanelText(1, "");
 }
 
 int SegmentEditor::Mode() const {
-  return form_.RadioGroup3.ItemIndex();
+  return controls_.mode.ItemIndex();
 }
 
 bool SegmentEditor::InDrawingZone(int x, int y) const {
   const int right = render::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate);
   return x >= app_.CanvasLeftMargin && x < right && y >= app_.CanvasTopMargin &&
-         y <= form_.Image1.Height() - app_.CanvasTopMargin;
+         y <= controls_.canvas.Height() - app_.CanvasTopMargin;
 }
 
 void SegmentEditor::Image1MouseDown(ui::MouseButton b, int x, int y) {
-  if (form_.Image3.Visible()) CommitPaste();
+  if (controls_.floating.Visible()) CommitPaste();
   // The press area is fixed; the right-hand end of the zone is not tested here.
   if (x < 30 || y < 20 || y > 220) return;
 
-  gdi::Canvas& canvas = form_.Image1.Canvas();
+  gdi::Canvas& canvas = controls_.canvas.Canvas();
   canvas.pen.color = Mode() == kModePaint ? gdi::kBlack : gdi::kInfoBackground;
-  const int size = std::clamp(form_.RadioGroup4.ItemIndex(), 0, 3);
+  const int size = std::clamp(controls_.penSize.ItemIndex(), 0, 3);
   canvas.pen.width = kPenWidths[size];
   canvas.pen.style = gdi::PenStyle::Solid;
   canvas.MoveTo(x, y);
 
   const bool left = b == ui::MouseButton::Left;
   if (Mode() == kModeCopy && left) {
-    form_.Shape1.SetBounds(x, y, 0, 0);
+    controls_.frame.SetBounds(x, y, 0, 0);
     DragOrigin = {x, y};
-    form_.Shape1.Show();
+    controls_.frame.Show();
   }
   if (left) PenDown = true;
 }
 
 void SegmentEditor::Image1MouseMove(int x, int y) {
-  const int mid = form_.Image1.Height() / 2;
+  const int mid = controls_.canvas.Height() / 2;
   char readout[64];
   std::snprintf(readout, sizeof readout, "カーソル位置 : (%d,%d)", x - app_.CanvasLeftMargin,
                 mid - y);
-  form_.StatusBar1.SetPanelText(0, readout);
+  controls_.status.SetPanelText(0, readout);
   const bool inside = InDrawingZone(x, y);
   if (!inside) {
-    form_.StatusBar1.SetPanelText(0, "NGゾーン");
-    form_.StatusBar1.SetPanelText(1, "そこはあかんで！");
+    controls_.status.SetPanelText(0, "NGゾーン");
+    controls_.status.SetPanelText(1, "そこはあかんで！");
   } else {
-    form_.StatusBar1.SetPanelText(1, SegmentName(selected_));
+    controls_.status.SetPanelText(1, SegmentName(selected_));
   }
   if (!PenDown || !inside) return;
-  if (Mode() != kModeCopy) form_.Image1.Canvas().LineTo(x, y);
-  form_.Image1.Repaint();
+  if (Mode() != kModeCopy) controls_.canvas.Canvas().LineTo(x, y);
+  controls_.canvas.Repaint();
   if (Mode() == kModeCopy) {
-    form_.Shape1.SetBounds(std::min(DragOrigin.x, x), std::min(DragOrigin.y, y),
-                           std::abs(x - DragOrigin.x), std::abs(y - DragOrigin.y));
+    controls_.frame.SetBounds(std::min(DragOrigin.x, x), std::min(DragOrigin.y, y),
+                              std::abs(x - DragOrigin.x), std::abs(y - DragOrigin.y));
   }
 }
 
@@ -177,62 +186,67 @@ void SegmentEditor::RadioGroup3Click() {
     if (OnCopyModeChosen) OnCopyModeChosen();
     return;
   }
-  form_.Shape1.Hide();
-  form_.Shape1.SetBounds(form_.Shape1.Left(), form_.Shape1.Top(), 0, 0);
+  controls_.frame.Hide();
+  controls_.frame.SetBounds(controls_.frame.Left(), controls_.frame.Top(), 0, 0);
 }
 
 void SegmentEditor::PopupMenu1Popup() {
-  form_.CopyItem.SetEnabled(true);
-  if (form_.OtherEditor().PasteItem.Enabled()) form_.PasteItem.SetEnabled(true);
+  controls_.copyItem.SetEnabled(true);
+  if (Partner().PasteEnabled()) SetPasteEnabled(true);
   if (Mode() != kModeCopy) {
-    form_.CopyItem.SetEnabled(false);
-    form_.PasteItem.SetEnabled(false);
+    controls_.copyItem.SetEnabled(false);
+    SetPasteEnabled(false);
   }
 }
 
 void SegmentEditor::Copy() {
-  const ui::Shape& frame = form_.Shape1;
+  const ui::Shape& frame = controls_.frame;
   const int w = frame.Width();
   const int h = frame.Height();
   gdi::Picture region(w, h);
-  gdi::Canvas(region).CopyRect(0, 0, form_.Image1.Picture(), frame.Left(), frame.Top(), w, h);
+  gdi::Canvas(region).CopyRect(0, 0, controls_.canvas.Picture(), frame.Left(), frame.Top(), w, h);
 
   ui::Image& clipboard = *app_.ClipboardImage;
   clipboard.SetBounds(clipboard.Left(), clipboard.Top(), w, h);
   clipboard.AssignPicture(region);
-  for (EditorForm* target : {&form_, &form_.OtherEditor()}) {
-    target->Image3.SetBounds(target->Image3.Left(), target->Image3.Top(), w, h);
-    target->Image3.AssignPicture(region);
-  }
+  TakeCopiedRegion(region);
+  Partner().TakeCopiedRegion(region);
   const bool any = w != 0 || h != 0;
-  form_.PasteItem.SetEnabled(any);
-  form_.OtherEditor().PasteItem.SetEnabled(any);
+  SetPasteEnabled(any);
+  Partner().SetPasteEnabled(any);
+}
+
+void SegmentEditor::TakeCopiedRegion(const gdi::Picture& region) {
+  ui::Image& floating = controls_.floating;
+  floating.SetBounds(floating.Left(), floating.Top(), region.Width(), region.Height());
+  floating.AssignPicture(region);
 }
 
 void SegmentEditor::StampFloatingImage() {
-  const ui::Image& floating = form_.Image3;
-  form_.Image1.Canvas().CopyRect(floating.Left(), floating.Top(), floating.Picture(), 0, 0,
-                                 floating.Width(), floating.Height());
+  const ui::Image& floating = controls_.floating;
+  controls_.canvas.Canvas().CopyRect(floating.Left(), floating.Top(), floating.Picture(), 0, 0,
+                                     floating.Width(), floating.Height());
 }
 
 void SegmentEditor::Paste() {
-  if (form_.Image3.Visible()) StampFloatingImage();
+  if (controls_.floating.Visible()) StampFloatingImage();
   const int left = app_.CanvasLeftMargin;
   const int top = app_.CanvasTopMargin;
-  form_.Image3.SetBounds(left + 1, top + 1, form_.Image3.Width(), form_.Image3.Height());
-  form_.Image3.Show();
-  form_.Shape1.SetBounds(left, top, app_.ClipboardImage->Width() + 2,
-                         app_.ClipboardImage->Height() + 2);
-  form_.Shape1.Show();
-  form_.Image1.Repaint();
+  controls_.floating.SetBounds(left + 1, top + 1, controls_.floating.Width(),
+                               controls_.floating.Height());
+  controls_.floating.Show();
+  controls_.frame.SetBounds(left, top, app_.ClipboardImage->Width() + 2,
+                            app_.ClipboardImage->Height() + 2);
+  controls_.frame.Show();
+  controls_.canvas.Repaint();
 }
 
 void SegmentEditor::CommitPaste() {
   StampFloatingImage();
-  form_.Image3.Hide();
-  form_.Shape1.SetBounds(form_.Shape1.Left(), form_.Shape1.Top(), 0, 0);
-  form_.Shape1.Hide();
-  form_.Image1.Repaint();
+  controls_.floating.Hide();
+  controls_.frame.SetBounds(controls_.frame.Left(), controls_.frame.Top(), 0, 0);
+  controls_.frame.Hide();
+  controls_.canvas.Repaint();
 }
 
 void SegmentEditor::Image3MouseDown(ui::MouseButton b, int x, int y) {
@@ -249,8 +263,8 @@ void SegmentEditor::Image3MouseUp(ui::MouseButton, int, int) {
 // border, and the next one snaps it back on that axis and ends the drag.
 void SegmentEditor::Image3MouseMove(int x, int y) {
   if (!PasteDrag) return;
-  ui::Image& floating = form_.Image3;
-  ui::Shape& frame = form_.Shape1;
+  ui::Image& floating = controls_.floating;
+  ui::Shape& frame = controls_.frame;
   const int l = floating.Left();
   const int t = floating.Top();
   const int w = floating.Width();
@@ -258,7 +272,7 @@ void SegmentEditor::Image3MouseMove(int x, int y) {
   const int margin = app_.CanvasLeftMargin;
   const int top = app_.CanvasTopMargin;
   const int right = render::SegmentEndColumn(margin, app_.SampleRate);
-  const int bottom = form_.Image1.Height() - top;
+  const int bottom = controls_.canvas.Height() - top;
 
   if (l < margin) {
     floating.SetLeft(margin + 1);
@@ -282,4 +296,13 @@ void SegmentEditor::Image3MouseMove(int x, int y) {
     frame.SetLeft(l + x - DragOrigin.x);
     frame.SetTop(t + y - DragOrigin.y);
   }
+}
+
+void RebuildPictures(SegmentEditor& main, SegmentEditor& right) {
+  main.ScrollThumbnailsToTop();
+  right.ScrollThumbnailsToTop();
+  main.ReleaseThumbnails();
+  right.ReleaseThumbnails();
+  main.InitCanvas();
+  right.InitCanvas();
 }

@@ -6,24 +6,18 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/audio/interleaved.h"
 #include "platform/gdi/canvas.h"
 #include "render/sample_row.h"
 
 namespace render {
 
-// Where one channel's samples lie in the block: stride 1 for mono; stride 2 with offset 0 (left)
-// or 1 (right) for interleaved stereo frames.
-struct ChannelSamples {
-  std::span<const std::int16_t> block;
-  int stride = 1;
-  int offset = 0;
-};
-
 // Draws frames k * (sampleRate / 10) onward of the channel on `canvas`, from (leftMargin,
 // rows.Mid()), sample i at column leftMargin + i / 10 and the row `rows` gives it. The pen is set
 // to a thin black one and left where the last line ends. Touches nothing but the canvas, so
 // several pictures can be drawn at once.
-void RenderSegment(gdi::Canvas& canvas, const ChannelSamples& samples, int k, int sampleRate,
-                   int leftMargin, const SampleRows& rows);
+void RenderSegment(gdi::Canvas& canvas, std::span<const std::int16_t> block,
+                   audio::ChannelLayout channel, int k, int sampleRate, int leftMargin,
+                   const SampleRows& rows);
 
 }  // namespace render

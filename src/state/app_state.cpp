@@ -1,7 +1,9 @@
 #include "state/app_state.h"
 
+#include "state/version.h"
+
 AppState::AppState()
-    : VersionText(std::string("Sonoquill version ") + "1.03"),
+    : VersionText(ProgramVersionText()),
       CreditText("\r\nDrawn and voiced by the Sonoquill developers."),
       SaveFileName("NoName") {}
 

@@ -11,9 +11,7 @@
 #include "platform/audio/sample_vector.h"
 #include "platform/audio/wave_format.h"
 #include "platform/ui/image.h"
-
-class TForm1;
-class TForm2;
+#include "state/segment_picture.h"
 
 // Two channels of 48000 frames: the largest block the program makes.
 constexpr int kBlockCapacity = 96000;
@@ -28,8 +26,8 @@ struct AppState {
   std::string VersionText;
   std::string CreditText;
   std::int32_t SampleRate = kDefaultSampleRate;
-  const std::int32_t CanvasLeftMargin = 30;
-  const std::int32_t CanvasTopMargin = 20;
+  const std::int32_t CanvasLeftMargin = kCanvasLeftMargin;
+  const std::int32_t CanvasTopMargin = kCanvasTopMargin;
   std::int32_t SelectedSegment = 0;
   std::int32_t SelectedSegmentR = 0;
 
@@ -50,9 +48,6 @@ struct AppState {
 
   std::string LoadedFileName;
   std::string SaveFileName;
-
-  TForm1* Form1 = nullptr;
-  TForm2* Form2 = nullptr;
 };
 
 void ClearBlockSamples(AppState& app);

@@ -17,7 +17,7 @@ std::int16_t RowAmplitude(int rowsAboveCentre) {
 }
 
 void SynthesizeChannel(std::span<const gdi::Picture* const> pictures, const CanvasGeometry& canvas,
-                       int sampleRate, int samplesPerColumn, ChannelLayout layout,
+                       int sampleRate, int samplesPerColumn, audio::ChannelLayout layout,
                        std::span<std::int16_t> block,
                        const std::function<void(int)>& afterPicture) {
   const int top = std::max(canvas.topMargin, 0);
@@ -82,9 +82,10 @@ bool WriteBackBlock(std::span<const std::int16_t> block, std::span<std::int16_t>
                     std::int64_t declaredValues, std::int64_t valuesPerSecond,
                     std::int64_t second) {
   const std::int64_t start = valuesPerSecond * second;
-  if (valuesPerSecond <= 0 || start < 0 || start >= declaredValues) return true;
   const std::int64_t count =
-      std::min({valuesPerSecond, declaredValues - start, static_cast<std::int64_t>(block.size())});
+      std::min(audio::SecondValueCount(valuesPerSecond, second, declaredValues),
+               static_cast<std::int64_t>(block.size()));
+  if (count == 0) return true;
   const std::int64_t stored =
       std::clamp<std::int64_t>(static_cast<std::int64_t>(data.size()) - start, 0, count);
   std::copy_n(block.begin(), stored, data.begin() + static_cast<std::ptrdiff_t>(start));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 
+#include "platform/audio/interleaved.h"
 #include "platform/gdi/picture.h"
 
 namespace synth {
@@ -14,13 +15,6 @@ namespace synth {
 // The sample of an ink pixel `rowsAboveCentre` rows above the centre row: 327.68 sample units a
 // row, full scale (32767) at 100 rows, computed the way the block has always been made.
 std::int16_t RowAmplitude(int rowsAboveCentre);
-
-// Where one channel's samples go in a block: stride 1 for mono; stride 2 with offset 0 (left) or
-// 1 (right) for interleaved stereo frames.
-struct ChannelLayout {
-  int stride = 1;
-  int offset = 0;
-};
 
 // The canvas whose pictures are read: its size bounds the sound columns (leftMargin to width - 1)
 // and the scanned rows (topMargin to height - topMargin - 1) and puts the centre row at height / 2.
@@ -36,7 +30,7 @@ struct CanvasGeometry {
 // A missing picture (null) writes nothing. Frames no column reaches keep what they held; values
 // past the end of `block` are dropped. `afterPicture(i)` runs once picture i is written.
 void SynthesizeChannel(std::span<const gdi::Picture* const> pictures, const CanvasGeometry& canvas,
-                       int sampleRate, int samplesPerColumn, ChannelLayout layout,
+                       int sampleRate, int samplesPerColumn, audio::ChannelLayout layout,
                        std::span<std::int16_t> block, const std::function<void(int)>& afterPicture);
 
 // In the "10 msec" interval the pictures fill only the first tenth of the second: it is copied to

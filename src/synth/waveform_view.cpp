@@ -11,6 +11,14 @@ constexpr int kOriginX = 30;
 constexpr int kZeroY = 50;
 constexpr int kPixelsPerUnit = 30;
 
+// One channel of a block: `count` samples `stride` apart from `first`.
+struct SampleSequence {
+  const std::int16_t* first;
+  int stride;
+  int count;
+  std::int16_t operator[](int i) const { return first[static_cast<std::ptrdiff_t>(i) * stride]; }
+};
+
 struct CurvePoint {
   int x;
   int y;
@@ -75,7 +83,8 @@ void DrawCurve(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRat
 
 }  // namespace
 
-void DrawWaveformView(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRate, int scale,
+void DrawWaveformView(gdi::Canvas& canvas, std::span<const std::int16_t> block,
+                      audio::ChannelLayout channel, int sampleRate, int scale,
                       const std::string& caption) {
   const int width = canvas.Target().Width();
   const int height = canvas.Target().Height();
@@ -102,7 +111,14 @@ void DrawWaveformView(gdi::Canvas& canvas, const SampleSequence& samples, int sa
     canvas.TextOut(10, y - 5, std::to_string(t));
   }
 
-  if (sampleRate > 0) DrawCurve(canvas, samples, sampleRate, scale);
+  const auto held = static_cast<std::int64_t>(block.size()) - channel.offset;
+  const std::int64_t count = std::min<std::int64_t>(
+      sampleRate, held <= 0 ? 0 : (held + channel.stride - 1) / channel.stride);
+  if (sampleRate > 0 && count > 0) {
+    const SampleSequence samples{block.data() + channel.offset, channel.stride,
+                                 static_cast<int>(count)};
+    DrawCurve(canvas, samples, sampleRate, scale);
+  }
 
   canvas.TextOut(100, 82, caption);
 }

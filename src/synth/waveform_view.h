@@ -2,26 +2,24 @@
 // fixed axes from -1 to 1.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "platform/audio/interleaved.h"
 #include "platform/gdi/canvas.h"
 
 namespace synth {
 
-// One channel of a block: `count` samples `stride` apart from `first`.
-struct SampleSequence {
-  const std::int16_t* first;
-  int stride;
-  int count;
-  std::int16_t operator[](int i) const { return first[static_cast<std::ptrdiff_t>(i) * stride]; }
-};
+// The view's name: its caption ("生成波形", and "生成波形 Rch" under the right channel), and what
+// the status bar shows while the pointer is over it.
+inline constexpr char kGeneratedViewName[] = "生成波形";
 
 // Draws the whole view on `canvas`: background, axes, ticks and labels, the curve of one second
-// of `samples` and the caption. `scale` widens the time axis: 1 spans the second over the view,
-// 10 shows its first tenth ten times wider.
-void DrawWaveformView(gdi::Canvas& canvas, const SampleSequence& samples, int sampleRate, int scale,
+// of one channel of `block` (as much of it as the block holds) and the caption. `scale` widens
+// the time axis: 1 spans the second over the view, 10 shows its first tenth ten times wider.
+void DrawWaveformView(gdi::Canvas& canvas, std::span<const std::int16_t> block,
+                      audio::ChannelLayout channel, int sampleRate, int scale,
                       const std::string& caption);
 
 }  // namespace synth

@@ -133,7 +133,7 @@ TEST(Drops, ALocalFileDroppedOnEitherWindowOpensAndAnythingElseIsRefused) {
   second.setUrls({QUrl::fromLocalFile(QString::fromStdString(stereo))});
   EXPECT_TRUE(DropOn(d.window2, second));
   EXPECT_EQ(d.world.app.LoadedFileName, stereo);
-  EXPECT_EQ(d.world.form1.ChannelCount(), 2);
+  EXPECT_EQ(d.world.form1.settings.ChannelCount(), 2);
 }
 
 }  // namespace

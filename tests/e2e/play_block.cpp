@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
     std::cerr << "playback did not stop\n";
     return 1;
   }
-  for (const audio::WaveHdr& header : form1.playback.PlaybackHeaders) {
+  for (const audio::WaveHdr& header : form1.playback.state.PlaybackHeaders) {
     if (late != 2 || (header.dwFlags & audio::WHDR_INQUEUE) != 0 ||
         (header.dwFlags & audio::WHDR_DONE) == 0) {
       std::cerr << "after Stop: " << late << " completions, header flags " << header.dwFlags

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -169,9 +171,8 @@ TEST(DetachedLauncher, AToolRunsInItsOwnSessionLeavesNoZombieAndAMissingOneIsIgn
 }
 
 // Counts what its dispatch receives, by message.
-class CountingForm : public ui::Form {
+class CountingTarget : public ui::MessageTarget {
  public:
-  CountingForm() : ui::Form("F", "F", 10, 10) {}
   long WndProc(const ui::Message& m) override {
     ++counts[m.msg];
     return 0;
@@ -187,7 +188,7 @@ bool Readable(int fd) {
 TEST(CrossThreadPoster, EveryPostFromAnyThreadBecomesOneMessageForTheTarget) {
   ui::MessageQueue queue;
   os::CrossThreadPoster poster(queue, {ui::MM_WOM_DONE, ui::WM_QUERYENDSESSION});
-  CountingForm form;
+  CountingTarget form;
   EXPECT_FALSE(Readable(poster.WakeFd()));
 
   std::vector<std::thread> threads;
@@ -221,7 +222,7 @@ TEST(CrossThreadPoster, EveryPostFromAnyThreadBecomesOneMessageForTheTarget) {
 TEST(SessionEndSignal, SigtermBecomesTheSessionEndMessageInsteadOfEndingTheProcess) {
   ui::MessageQueue queue;
   os::CrossThreadPoster poster(queue, {ui::WM_QUERYENDSESSION});
-  CountingForm form;
+  CountingTarget form;
   poster.SetTarget(&form);
   os::InstallSessionEndSignal(poster);
   ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
@@ -232,34 +233,39 @@ TEST(SessionEndSignal, SigtermBecomesTheSessionEndMessageInsteadOfEndingTheProce
   EXPECT_EQ(form.counts, (std::map<unsigned, int>{{ui::WM_QUERYENDSESSION, 2}}));
 }
 
-TEST(SecondCore, RunsTheWorkOnAnotherThreadAndWaitHandsBackWhatItThrew) {
+TEST(SecondCore, RunsTheWorkBesideOnAnotherThreadAndHandsBackWhatItThrew) {
   os::SecondCore core;
   std::thread::id ranOn;
   int value = 0;
-  core.Run([&] {
-    ranOn = std::this_thread::get_id();
-    value = 42;
-  });
-  core.Wait();
+  bool ranHere = false;
+  core.RunBeside(
+      [&] {
+        ranOn = std::this_thread::get_id();
+        value = 42;
+      },
+      [&] { ranHere = true; });
   EXPECT_NE(ranOn, std::this_thread::get_id());
   EXPECT_EQ(value, 42);
+  EXPECT_TRUE(ranHere);
 
   os::SecondCore failing;
-  failing.Run([] { throw std::runtime_error("out of memory"); });
-  EXPECT_THROW(failing.Wait(), std::runtime_error);
+  EXPECT_THROW(failing.RunBeside([] { throw std::runtime_error("out of memory"); }, [] {}),
+               std::runtime_error);
+  { os::SecondCore idle; }
 }
 
-TEST(SecondCore, OneThatGotNoWorkOrWasNotWaitedForEndsWithItsOwner) {
-  { os::SecondCore idle; }
-  bool done = false;
-  {
-    os::SecondCore unwaited;
-    unwaited.Run([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      done = true;
-    });
-  }
-  EXPECT_TRUE(done) << "the owner went before the work it handed out was done";
+// The caller's side throws (memory runs out while it draws) while the thread still reads what
+// the caller's frame holds: the call returns only once the thread is done with it.
+TEST(SecondCore, WaitsForTheThreadWhenTheCallersSideThrows) {
+  os::SecondCore core;
+  std::atomic<bool> done = false;
+  const auto callersSide = [] { throw std::bad_alloc(); };
+  const auto threadsSide = [&done] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    done = true;
+  };
+  EXPECT_THROW(core.RunBeside(threadsSide, callersSide), std::bad_alloc);
+  EXPECT_TRUE(done) << "the call returned while the thread still worked";
 }
 
 }  // namespace

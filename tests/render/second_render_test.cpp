@@ -2,8 +2,8 @@
 // second covers.
 #include <gtest/gtest.h>
 
+#include "platform/audio/interleaved.h"
 #include "render/sample_row.h"
-#include "render/second_bounds.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(SecondRender, ASecondCopiesOnlyTheValuesTheDataHolds) {
       {96000, 2147483647, 500, 0},      // a far position does not overflow
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(render::SecondValueCount(c.n, c.p, c.total), c.count)
+    EXPECT_EQ(audio::SecondValueCount(c.n, c.p, c.total), c.count)
         << c.n << " a second, position " << c.p << ", " << c.total << " values";
   }
 }

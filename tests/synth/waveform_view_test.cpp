@@ -20,7 +20,7 @@ gdi::Picture View(const std::vector<std::int16_t>& block, int stride, int offset
                   int scale) {
   gdi::Picture picture(465, 100);
   gdi::Canvas canvas(picture);
-  synth::DrawWaveformView(canvas, {block.data() + offset, stride, rate}, rate, scale, "生成波形");
+  synth::DrawWaveformView(canvas, block, {stride, offset}, rate, scale, "生成波形");
   return picture;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/ui/form.h"
 #include "platform/ui/message.h"
 
 namespace os {
@@ -29,7 +28,7 @@ class CrossThreadPoster : public ui::MessagePoster {
   void Post(unsigned msg) override;
 
   // User-interface thread only. Posts wait in their counters while there is no target.
-  void SetTarget(ui::Form* target) { target_ = target; }
+  void SetTarget(ui::MessageTarget* target) { target_ = target; }
   // Readable while posts wait to be drained.
   int WakeFd() const { return fd_; }
   // Moves every waiting post into the queue, as one message per post.
@@ -43,7 +42,7 @@ class CrossThreadPoster : public ui::MessagePoster {
   static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
   ui::MessageQueue& queue_;
-  ui::Form* target_ = nullptr;
+  ui::MessageTarget* target_ = nullptr;
   std::array<Slot, kMaxMessages> slots_;
   std::size_t slotCount_ = 0;
   int fd_ = -1;

@@ -12,6 +12,17 @@ SecondCore::~SecondCore() {
   // A thread that was handed work ends once it is done; the caller has waited for that.
 }
 
+void SecondCore::RunBeside(std::function<void()> there, const std::function<void()>& here) {
+  Run(std::move(there));
+  try {
+    here();
+  } catch (...) {
+    while (state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+    throw;
+  }
+  Wait();
+}
+
 void SecondCore::Run(std::function<void()> work) {
   work_ = std::move(work);
   state_.store(kWork, std::memory_order_release);

@@ -21,12 +21,15 @@ class SecondCore {
   SecondCore(const SecondCore&) = delete;
   SecondCore& operator=(const SecondCore&) = delete;
 
-  // Hands `work` to the thread; once only.
+  // Runs `there` on the thread while `here` runs on the caller's, once only, and returns when
+  // both have ended, on every path: the caller's side may throw while the thread still reads
+  // what both share. What either threw is rethrown then, the caller's first.
+  void RunBeside(std::function<void()> there, const std::function<void()>& here);
+
+ private:
   void Run(std::function<void()> work);
   // Until the work handed to Run is done; rethrows what it threw.
   void Wait();
-
- private:
   enum State : int { kIdle, kWork, kDone, kLeave };
   void Serve();
 

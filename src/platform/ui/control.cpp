@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/form.h"
-
 namespace ui {
 
-Control::Control(Form* owner, std::string name) : owner_(owner), name_(std::move(name)) {
+Control::Control(ControlOwner* owner, std::string name) : owner_(owner), name_(std::move(name)) {
   if (owner_ != nullptr) owner_->Register(*this);
 }
 
@@ -61,8 +59,8 @@ void Button::Click() {
   if (Enabled() && Visible() && OnClick) OnClick();
 }
 
-RadioGroup::RadioGroup(Form* owner, std::string name, std::vector<std::string> items, int columns,
-                       int itemIndex)
+RadioGroup::RadioGroup(ControlOwner* owner, std::string name, std::vector<std::string> items,
+                       int columns, int itemIndex)
     : Control(owner, std::move(name)),
       items_(std::move(items)),
       columns_(columns),
@@ -90,7 +88,7 @@ void TrackBar::SetPosition(int v) {
   if (OnChange) OnChange();
 }
 
-StatusBar::StatusBar(Form* owner, std::string name, std::vector<int> panelWidths)
+StatusBar::StatusBar(ControlOwner* owner, std::string name, std::vector<int> panelWidths)
     : Control(owner, std::move(name)), widths_(std::move(panelWidths)), texts_(widths_.size()) {}
 
 void StatusBar::SetPanelText(int i, const std::string& text) {

@@ -10,13 +10,23 @@ namespace ui {
 
 enum class MouseButton { Left, Right, Middle };
 
-class Form;
+class Control;
+
+// What owns controls: a window, which lists them in creation order.
+class ControlOwner {
+ public:
+  virtual void Register(Control& c) = 0;
+  virtual void Unregister(Control& c) = 0;
+
+ protected:
+  ~ControlOwner() = default;
+};
 
 // Base of every control: geometry, visibility, enabled state, caption, hint and tag. Each
 // setter that changes a value tells the observer, which the front-end uses to refresh the widget.
 class Control {
  public:
-  Control(Form* owner, std::string name);
+  Control(ControlOwner* owner, std::string name);
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -58,7 +68,7 @@ class Control {
   void Changed();
 
  private:
-  Form* owner_;
+  ControlOwner* owner_;
   std::string name_;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
@@ -85,7 +95,7 @@ class Label : public Control {
 // current one runs nothing. Indexes below -1 become -1, indexes past the last item the last.
 class RadioGroup : public Control {
  public:
-  RadioGroup(Form* owner, std::string name, std::vector<std::string> items, int columns,
+  RadioGroup(ControlOwner* owner, std::string name, std::vector<std::string> items, int columns,
              int itemIndex);
   const std::vector<std::string>& Items() const { return items_; }
   int Columns() const { return columns_; }
@@ -117,7 +127,7 @@ class TrackBar : public Control {
 
 class StatusBar : public Control {
  public:
-  StatusBar(Form* owner, std::string name, std::vector<int> panelWidths);
+  StatusBar(ControlOwner* owner, std::string name, std::vector<int> panelWidths);
   int PanelCount() const { return static_cast<int>(texts_.size()); }
   int PanelWidth(int i) const { return widths_.at(i); }
   const std::string& PanelText(int i) const { return texts_.at(i); }

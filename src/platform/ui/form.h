@@ -26,7 +26,7 @@ struct KeyCommand {
 constexpr unsigned SC_MINIMIZE = 0xF020;
 constexpr unsigned SC_CLOSE = 0xF060;
 
-class Form {
+class Form : public ControlOwner, public MessageTarget {
  public:
   Form(std::string name, std::string caption, int clientWidth, int clientHeight);
   virtual ~Form() = default;
@@ -40,8 +40,8 @@ class Form {
 
   // Controls register themselves here when constructed and leave when destroyed, so the list
   // never holds a control that is gone.
-  void Register(Control& c) { controls_.push_back(&c); }
-  void Unregister(Control& c) { std::erase(controls_, &c); }
+  void Register(Control& c) override { controls_.push_back(&c); }
+  void Unregister(Control& c) override { std::erase(controls_, &c); }
   const std::vector<Control*>& Controls() const { return controls_; }
 
   bool Visible() const { return visible_; }
@@ -58,7 +58,7 @@ class Form {
 
   // The window's own message handling; the default handles WM_CLOSE and the default system
   // commands. Returns the message's answer.
-  virtual long WndProc(const Message& m);
+  long WndProc(const Message& m) override;
   long DefaultHandler(const Message& m);
 
   PopupMenu* ContextMenu = nullptr;

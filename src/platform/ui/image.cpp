@@ -2,7 +2,8 @@
 
 namespace ui {
 
-Image::Image(Form* owner, std::string name) : Control(owner, std::move(name)), canvas_(picture_) {}
+Image::Image(ControlOwner* owner, std::string name)
+    : Control(owner, std::move(name)), canvas_(picture_) {}
 
 void Image::AssignPicture(const gdi::Picture& picture) {
   picture_ = picture;

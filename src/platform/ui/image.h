@@ -18,7 +18,7 @@ using MoveHandler = std::function<void(int x, int y)>;
 // picture scaled into its own size (the thumbnails); otherwise pixel for pixel.
 class Image : public Control {
  public:
-  Image(Form* owner, std::string name);
+  Image(ControlOwner* owner, std::string name);
 
   gdi::Picture& Picture() { return picture_; }
   const gdi::Picture& Picture() const { return picture_; }

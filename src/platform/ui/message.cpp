@@ -1,7 +1,5 @@
 #include "platform/ui/message.h"
 
-#include "platform/ui/form.h"
-
 namespace ui {
 
 void MessageQueue::Post(const Message& m) {

@@ -12,10 +12,19 @@ constexpr unsigned WM_QUERYENDSESSION = 17;
 constexpr unsigned WM_SYSCOMMAND = 274;
 constexpr unsigned MM_WOM_DONE = 957;
 
-class Form;
+struct Message;
+
+// What messages are posted to: a window, which handles them in its WndProc.
+class MessageTarget {
+ public:
+  virtual long WndProc(const Message& m) = 0;
+
+ protected:
+  ~MessageTarget() = default;
+};
 
 struct Message {
-  Form* target = nullptr;
+  MessageTarget* target = nullptr;
   unsigned msg = 0;
   std::uintptr_t wParam = 0;
   std::intptr_t lParam = 0;
@@ -48,14 +57,14 @@ class MessageQueue {
 // Posts into a queue on the same thread: for the simulated device and the program's own posts.
 class QueuePoster : public MessagePoster {
  public:
-  explicit QueuePoster(MessageQueue& queue, Form* target = nullptr)
+  explicit QueuePoster(MessageQueue& queue, MessageTarget* target = nullptr)
       : queue_(queue), target_(target) {}
-  void SetTarget(Form* target) { target_ = target; }
+  void SetTarget(MessageTarget* target) { target_ = target; }
   void Post(unsigned msg) override { queue_.Post({target_, msg, 0, 0}); }
 
  private:
   MessageQueue& queue_;
-  Form* target_;
+  MessageTarget* target_;
 };
 
 }  // namespace ui

@@ -1,10 +1,10 @@
-// Looping double-buffered playback of the block through the wave-out device, and the two
-// reporters of non-zero multimedia results.
+#include "commands/playback.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "app/main_form.h"
+namespace commands {
 
 namespace {
 
@@ -20,12 +20,12 @@ std::size_t SecondValues(int channels, std::int32_t sampleRate) {
 
 }  // namespace
 
-void TForm1::Button3Click() {
-  PlaybackState& p = playback;
+void Playback::Play() {
+  PlaybackState& p = state;
   audio::WaveFormatEx& format = p.PlaybackFormat;
   format.wFormatTag = audio::WAVE_FORMAT_PCM;
-  format.nChannels = static_cast<std::uint16_t>(ChannelCount());
-  format.nSamplesPerSec = static_cast<std::uint32_t>(app.SampleRate);
+  format.nChannels = static_cast<std::uint16_t>(settings_.ChannelCount());
+  format.nSamplesPerSec = static_cast<std::uint32_t>(app_.SampleRate);
   format.wBitsPerSample = kBitsPerSample;
   format.nBlockAlign = static_cast<std::uint16_t>(format.nChannels * (kBitsPerSample / 8));
   format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
@@ -43,12 +43,11 @@ void TForm1::Button3Click() {
     header.dwLoops = 1;
   }
 
-  Button3.SetEnabled(false);
-  const audio::MMRESULT result =
-      services.waveOut.Open(&p.WaveOutHandle, format, &services.mainWindowPoster);
+  controls_.play.SetEnabled(false);
+  const audio::MMRESULT result = device_.Open(&p.WaveOutHandle, format, &completions_);
   ReportWaveOutError(result);
   if (result != audio::MMSYSERR_NOERROR) {
-    Memo1.Add("再生処理でエラーが発生しました。");
+    controls_.log.Add("再生処理でエラーが発生しました。");
     return;
   }
 
@@ -57,59 +56,59 @@ void TForm1::Button3Click() {
     std::memset(p.PlaybackBuffers[static_cast<std::size_t>(i)].data(), 0, secondBytes);
     RefillPlaybackBuffer(i);
     header.dwFlags = 0;
-    services.waveOut.PrepareHeader(p.WaveOutHandle, &header);
-    services.waveOut.Write(p.WaveOutHandle, &header);
+    device_.PrepareHeader(p.WaveOutHandle, &header);
+    device_.Write(p.WaveOutHandle, &header);
   }
-  Memo1.Add("Playback Started...");
+  controls_.log.Add("Playback Started...");
 }
 
-void TForm1::Button4Click() {
-  if (!IsPlaying()) return;
-  PlaybackState& p = playback;
-  services.waveOut.Reset(p.WaveOutHandle);
-  services.waveOut.UnprepareHeader(p.WaveOutHandle, &p.PlaybackHeaders[0]);
-  services.waveOut.UnprepareHeader(p.WaveOutHandle, &p.PlaybackHeaders[1]);
-  services.waveOut.Close(p.WaveOutHandle);
-  Button3.SetEnabled(true);
-  Memo1.Add("Playback Finished.");
+void Playback::Stop() {
+  if (!settings_.IsPlaying()) return;
+  PlaybackState& p = state;
+  device_.Reset(p.WaveOutHandle);
+  device_.UnprepareHeader(p.WaveOutHandle, &p.PlaybackHeaders[0]);
+  device_.UnprepareHeader(p.WaveOutHandle, &p.PlaybackHeaders[1]);
+  device_.Close(p.WaveOutHandle);
+  controls_.play.SetEnabled(true);
+  controls_.log.Add("Playback Finished.");
+}
+
+void Playback::EndWithProgram() {
+  if (!settings_.IsPlaying()) return;
+  device_.Reset(state.WaveOutHandle);
+  device_.Close(state.WaveOutHandle);
 }
 
 // One completion re-queues at most one buffer, the first one found done. After Stop the handle
 // is closed: the refill only rewrites a buffer and the re-queue calls fail, so nothing plays.
-void TForm1::OnWaveOutDone() {
-  PlaybackState& p = playback;
+void Playback::OnWaveOutDone() {
+  PlaybackState& p = state;
   for (int i = 0; i < 2; ++i) {
     audio::WaveHdr& header = p.PlaybackHeaders[static_cast<std::size_t>(i)];
     if ((audio::HeaderFlags(header).load(std::memory_order_acquire) & audio::WHDR_DONE) == 0) {
       continue;
     }
     RefillPlaybackBuffer(i);
-    services.waveOut.UnprepareHeader(p.WaveOutHandle, &header);
-    services.waveOut.PrepareHeader(p.WaveOutHandle, &header);
-    services.waveOut.Write(p.WaveOutHandle, &header);
+    device_.UnprepareHeader(p.WaveOutHandle, &header);
+    device_.PrepareHeader(p.WaveOutHandle, &header);
+    device_.Write(p.WaveOutHandle, &header);
     return;
   }
 }
 
 // The count follows the settings of this moment, not the format the device was opened with.
-void TForm1::RefillPlaybackBuffer(int i) {
-  if (i < 0 || i > 1) return;
-  const std::size_t count = SecondValues(ChannelCount(), app.SampleRate);
-  const BlockCopy& from = app.BlockSamples[static_cast<std::size_t>(i)];
-  std::copy_n(from.begin(), count, playback.PlaybackBuffers[static_cast<std::size_t>(i)].begin());
+void Playback::RefillPlaybackBuffer(int i) {
+  const auto index = static_cast<std::size_t>(i);
+  const std::size_t count = SecondValues(settings_.ChannelCount(), app_.SampleRate);
+  std::copy_n(app_.BlockSamples[index].begin(), count, state.PlaybackBuffers[index].begin());
 }
 
-void TForm1::ReportWaveOutError(audio::MMRESULT code) {
+void Playback::ReportWaveOutError(audio::MMRESULT code) {
   if (code == audio::MMSYSERR_NOERROR) return;
-  std::string text = services.waveOut.ErrorText(code);
+  std::string text = device_.ErrorText(code);
   if (text.size() > 255) text.resize(255);
-  boxes.Show(text, "エラー", ui::MB_OK);
-  Button3.SetEnabled(true);
+  boxes_.Show(text, "エラー", ui::MB_OK);
+  controls_.play.SetEnabled(true);
 }
 
-// Leaves "再生" alone: an Open that fails while playback runs must not make "停止" inert.
-void TForm1::ReportMmioError(audio::MMRESULT code) {
-  if (code == audio::MMSYSERR_NOERROR) return;
-  boxes.Show("エラーコード: " + std::to_string(static_cast<std::int32_t>(code)), "MMIO エラー",
-             ui::MB_OK);
-}
+}  // namespace commands

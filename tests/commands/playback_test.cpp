@@ -58,8 +58,8 @@ TEST(Playback, FailingOpenShowsTheDeviceTextLeavesPlayEnabledAndStopInert) {
   TestWorld w;
   TForm1& f = w.form1;
   SetBlock(w, Pattern(1), Pattern(1));
-  f.playback.PlaybackBuffers[0].fill(77);
-  f.playback.PlaybackBuffers[1].fill(77);
+  f.playback.state.PlaybackBuffers[0].fill(77);
+  f.playback.state.PlaybackBuffers[1].fill(77);
   w.device.FailNextOpen(audio::MMSYSERR_NODRIVER);
   w.dialogs.AnswerBox(ui::IDOK);
 
@@ -73,7 +73,7 @@ TEST(Playback, FailingOpenShowsTheDeviceTextLeavesPlayEnabledAndStopInert) {
   EXPECT_TRUE(f.Button3.Enabled());
   EXPECT_FALSE(w.device.IsOpen());
   // The second's worth of both buffers is cleared and the block is untouched.
-  for (const BlockCopy& buffer : f.playback.PlaybackBuffers) {
+  for (const BlockCopy& buffer : f.playback.state.PlaybackBuffers) {
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 44100, [](auto v) { return v == 0; }));
     EXPECT_EQ(buffer[44100], 77);
   }
@@ -106,7 +106,7 @@ TEST_P(PlaybackFormat, OpensWithOneSecondBuffersAndLoopsTheBlockWithoutAGap) {
 
   f.Button3.Click();
 
-  const audio::WaveFormatEx& format = f.playback.PlaybackFormat;
+  const audio::WaveFormatEx& format = f.playback.state.PlaybackFormat;
   EXPECT_EQ(format.wFormatTag, audio::WAVE_FORMAT_PCM);
   EXPECT_EQ(format.nChannels, c.channelIndex + 1);
   EXPECT_EQ(format.nSamplesPerSec, static_cast<std::uint32_t>(c.rate));
@@ -116,8 +116,9 @@ TEST_P(PlaybackFormat, OpensWithOneSecondBuffersAndLoopsTheBlockWithoutAGap) {
   EXPECT_EQ(format.cbSize, 0);
   EXPECT_EQ(w.device.Format().nAvgBytesPerSec, c.bytesPerSecond);
   for (std::size_t i = 0; i < 2; ++i) {
-    const audio::WaveHdr& header = f.playback.PlaybackHeaders[i];
-    EXPECT_EQ(header.lpData, reinterpret_cast<const char*>(f.playback.PlaybackBuffers[i].data()));
+    const audio::WaveHdr& header = f.playback.state.PlaybackHeaders[i];
+    EXPECT_EQ(header.lpData,
+              reinterpret_cast<const char*>(f.playback.state.PlaybackBuffers[i].data()));
     EXPECT_EQ(header.dwBufferLength, c.bytesPerSecond);
   }
   EXPECT_FALSE(f.Button3.Enabled());
@@ -184,9 +185,9 @@ TEST(Playback, RefillCopiesOneSecondAtTheCurrentSettingsNeverMoreThanTheBuffer) 
     f.RadioGroup2.SetItemIndex(c.channelIndex);
     w.app.SampleRate = c.rate;
     SetBlock(w, Pattern(4), Pattern(5));
-    f.playback.PlaybackBuffers[1].fill(77);
-    f.RefillPlaybackBuffer(1);
-    const BlockCopy& buffer = f.playback.PlaybackBuffers[1];
+    f.playback.state.PlaybackBuffers[1].fill(77);
+    f.playback.RefillPlaybackBuffer(1);
+    const BlockCopy& buffer = f.playback.state.PlaybackBuffers[1];
     const auto copied = static_cast<std::ptrdiff_t>(c.copied);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + copied, Pattern(5).begin()));
     EXPECT_TRUE(std::all_of(buffer.begin() + copied, buffer.end(), [](auto v) { return v == 77; }));
@@ -202,8 +203,8 @@ TEST(Playback, SettingsChangedWhilePlayingChangeTheRefillButNotTheDevice) {
   SetBlock(w, Pattern(6), Pattern(6));
   PlaySeconds(w, 1);  // buffer 0 finishes and is refilled
 
-  EXPECT_TRUE(f.playback.PlaybackBuffers[0] == Pattern(6)) << "all 96000 values are refilled";
-  EXPECT_EQ(f.playback.PlaybackHeaders[0].dwBufferLength, 88200u);
+  EXPECT_TRUE(f.playback.state.PlaybackBuffers[0] == Pattern(6)) << "all 96000 values are refilled";
+  EXPECT_EQ(f.playback.state.PlaybackHeaders[0].dwBufferLength, 88200u);
   EXPECT_EQ(w.device.Format().nChannels, 1);
   EXPECT_EQ(w.device.Format().nSamplesPerSec, 44100u);
   EXPECT_EQ(w.device.QueuedCount(), 2u);
@@ -220,9 +221,9 @@ TEST(Playback, StopResetsAndClosesAndLateCompletionsQueueNothing) {
 
   f.Button4.Click();
 
-  const audio::HWaveOut handle = f.playback.WaveOutHandle;
-  const auto* h0 = &f.playback.PlaybackHeaders[0];
-  const auto* h1 = &f.playback.PlaybackHeaders[1];
+  const audio::HWaveOut handle = f.playback.state.WaveOutHandle;
+  const auto* h0 = &f.playback.state.PlaybackHeaders[0];
+  const auto* h1 = &f.playback.state.PlaybackHeaders[1];
   const auto& calls = w.device.Calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].op, DeviceCall::Reset);
@@ -257,7 +258,7 @@ TEST(Playback, PlayAfterStopOpensAfreshWithClearedHeaders) {
   PlaySeconds(w, 1);
   f.Button4.Click();
   w.Dispatch();
-  const audio::HWaveOut first = f.playback.WaveOutHandle;
+  const audio::HWaveOut first = f.playback.state.WaveOutHandle;
   SetBlock(w, Pattern(2), Pattern(2));
   w.device.ClearCalls();
   w.device.ClearPlayed();
@@ -265,7 +266,7 @@ TEST(Playback, PlayAfterStopOpensAfreshWithClearedHeaders) {
   f.Button3.Click();
 
   EXPECT_EQ(w.device.OpenCount(), 2);
-  EXPECT_NE(f.playback.WaveOutHandle, first);
+  EXPECT_NE(f.playback.state.WaveOutHandle, first);
   const auto& calls = w.device.Calls();
   const DeviceCall::Op expected[] = {DeviceCall::Open, DeviceCall::Prepare, DeviceCall::Write,
                                      DeviceCall::Prepare, DeviceCall::Write};
@@ -274,9 +275,9 @@ TEST(Playback, PlayAfterStopOpensAfreshWithClearedHeaders) {
     EXPECT_EQ(calls[i].op, expected[i]);
     EXPECT_EQ(calls[i].result, audio::MMSYSERR_NOERROR);
   }
-  EXPECT_EQ(calls[1].header, &f.playback.PlaybackHeaders[0]);
+  EXPECT_EQ(calls[1].header, &f.playback.state.PlaybackHeaders[0]);
   EXPECT_EQ(calls[1].flagsBefore, 0u);
-  EXPECT_EQ(calls[3].header, &f.playback.PlaybackHeaders[1]);
+  EXPECT_EQ(calls[3].header, &f.playback.state.PlaybackHeaders[1]);
   EXPECT_EQ(calls[3].flagsBefore, 0u);
 
   PlaySeconds(w, 2);
@@ -296,7 +297,7 @@ TEST(Playback, ACompletionRequeuesTheFirstFinishedBufferOnly) {
   EXPECT_EQ(calls[0].op, DeviceCall::Unprepare);
   EXPECT_EQ(calls[1].op, DeviceCall::Prepare);
   EXPECT_EQ(calls[2].op, DeviceCall::Write);
-  for (const DeviceCall& call : calls) EXPECT_EQ(call.header, &f.playback.PlaybackHeaders[0]);
+  for (const DeviceCall& call : calls) EXPECT_EQ(call.header, &f.playback.state.PlaybackHeaders[0]);
 
   // A completion with no buffer done does nothing.
   w.device.ClearCalls();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/generate_fixture.h"
 #include "support/wav_files.h"
 #include "support/window_state.h"
-#include "synth/synth_fixture.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ TEST(GeneratedView, StereoDrawsEachChannelInItsWindowAndMonoLeavesTheRightOne) {
   TestWorld w;
   w.form1.RadioGroup2.SetItemIndex(1);
   for (std::size_t k = 0; k < 44100; ++k) w.app.BlockSamples[0][2 * k + 1] = 32767;
-  w.form1.DrawGeneratedView(0, true);
+  w.form1.views.DrawGeneratedView(0, true);
   ExpectCurveOnRow(View(w.form1), 50);
   ExpectCurveOnRow(View(w.form2), 20);
 
@@ -263,7 +263,7 @@ TEST(GeneratedView, StereoDrawsEachChannelInItsWindowAndMonoLeavesTheRightOne) {
 
   const gdi::Picture right = View(w.form2);
   w.app.BlockSamples[0].fill(-32768);
-  w.form1.DrawGeneratedView(0, false);
+  w.form1.views.DrawGeneratedView(0, false);
   ExpectCurveOnRow(View(w.form1), 80);
   EXPECT_TRUE(View(w.form2) == right);
 }

@@ -138,12 +138,12 @@ TEST(BlockLoader, BothChannelsDrawnAtOnceGiveThePicturesOfSegmentBySegment) {
   w.form1.RadioGroup2.SetItemIndex(1);
   w.form1.Button5.Click();  // loads the second into the block
   const auto draw = [&](bool atOnce) {
-    RebuildPictures(w.form1, w.form2);
+    RebuildPictures(w.form1.editor, w.form2.editor);
     if (atOnce) {
       os::SecondCore core;
-      w.form1.RenderBothChannelsAtOnce(core);
+      w.form1.blockLoading.RenderBothChannelsAtOnce(core);
     } else {
-      for (int k = 0; k < 10; ++k) w.form1.RenderSegmentStereo(k);
+      for (int k = 0; k < 10; ++k) w.form1.blockLoading.RenderSegmentStereo(k);
     }
   };
   draw(true);

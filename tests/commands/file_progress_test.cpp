@@ -43,7 +43,7 @@ TEST(FileProgress, ALongOpenAndSaveShowTheirProgressAndPutThePanelBack) {
   }
   TestWorld w;
   TForm1& f = w.form1;
-  f.FileProgressDelay = std::chrono::milliseconds(0);
+  f.files.progressDelay = std::chrono::milliseconds(0);
   f.StatusBar1.SetPanelText(1, "OK");
 
   // Every text panel 1 shows, as it changes.
@@ -68,7 +68,7 @@ TEST(FileProgress, ALongOpenAndSaveShowTheirProgressAndPutThePanelBack) {
   EXPECT_EQ(std::filesystem::file_size(dir.File("copy.wav")), 44u + (20u << 20));
 
   // A command that ends within the delay shows nothing.
-  f.FileProgressDelay = std::chrono::hours(1);
+  f.files.progressDelay = std::chrono::hours(1);
   shown = {f.StatusBar1.PanelText(1)};
   w.screen.updates = 0;
   w.dialogs.AnswerOpen(in);
