@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "support/wav_files.h"
@@ -68,20 +69,43 @@ TEST(ReplacingFile, ALinkStaysALinkToTheFileItNamesWhichIsReplaced) {
   EXPECT_EQ(fs::directory_iterator(dir.path() / "takes")->path().filename(), "take1.wav");
 }
 
+// Sets the process's umask for as long as it lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
 TEST(ReplacingFile, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) {
   TempDir dir;
-  const std::string kept = dir.Write("kept.wav", Pattern(10));
-  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
-  ASSERT_TRUE(Replace(kept, Pattern(100)));
-  struct stat st {};
-  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Under this umask a new file gets 0644, so none of the kept modes can come from the umask.
+  const Umask umask(022);
+  for (const mode_t kept : {mode_t{0604}, mode_t{0400}, mode_t{0751}}) {
+    const std::string path = dir.Write("kept.wav", Pattern(10));
+    ASSERT_EQ(::chmod(path.c_str(), kept), 0);
+    ASSERT_TRUE(Replace(path, Pattern(100))) << std::oct << kept;
+    EXPECT_EQ(ModeOf(path), kept) << std::oct << kept;
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+  }
 
-  const mode_t mask = ::umask(022);
-  ASSERT_TRUE(Replace(dir.File("new.wav"), Pattern(100)));
-  ::umask(mask);
-  ASSERT_EQ(::stat(dir.File("new.wav").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u) << "0666 less the umask, as any new file";
+  for (const auto& [mask, usual] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}}) {
+    const Umask other(mask);
+    const std::string path = dir.File("new.wav");
+    ASSERT_TRUE(Replace(path, Pattern(100)));
+    EXPECT_EQ(ModeOf(path), usual) << "0666 less the umask " << std::oct << mask;
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+  }
 }
 
 }  // namespace
