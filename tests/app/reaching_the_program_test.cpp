@@ -110,14 +110,26 @@ TEST(Shortcuts, TheCommandKeysOfTheMainWindowDoWhatTheirItemsAndButtonsDo) {
   f.PressKeys("Ctrl+G");
   EXPECT_EQ(f.StatusBar1.PanelText(1), "OK");
 
-  // The right-channel window has none of these; Ctrl+Q there closes the main window.
+  // The right-channel window has none of these.
   w.form2.PressKeys("Ctrl+N");
   w.form2.PressKeys("Ctrl+O");
   EXPECT_EQ(w.dialogs.openOptions.size(), 1u);
-  bool ended = false;
-  f.OnClosed = [&] { ended = true; };
-  w.form2.PressKeys("Ctrl+Q");
-  EXPECT_TRUE(ended);
+}
+
+TEST(Shortcuts, CtrlQInEitherWindowEndsTheProgramThroughTheMainWindowsCloseHandler) {
+  for (const bool inRight : {false, true}) {
+    SCOPED_TRACE(inRight ? "in the right-channel window" : "in the main window");
+    TestWorld w;
+    w.form1.RadioGroup2.SetItemIndex(1);
+    ASSERT_NE(w.app.ClipboardImage, nullptr);
+    bool ended = false;
+    w.form1.OnClosed = [&] { ended = true; };
+    EditorForm& window = inRight ? static_cast<EditorForm&>(w.form2) : w.form1;
+    window.PressKeys("Ctrl+Q");
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(w.form1.Closed());
+    EXPECT_EQ(w.app.ClipboardImage, nullptr) << "FormClose released what the window owns";
+  }
 }
 
 class NoLock : public InstanceLock {
@@ -126,10 +138,13 @@ class NoLock : public InstanceLock {
   void Release() override {}
 };
 
+// Runs what the command line asked for, then `check`; `ran` says whether the windows ran at all.
 class ShowingFrontend : public Frontend {
  public:
   std::function<void(TForm1&)> check;
+  bool ran = false;
   void Run(TForm1& f1, TForm2&, const std::function<void()>& started) override {
+    ran = true;
     started();
     check(f1);
   }
@@ -153,6 +168,7 @@ TEST(Startup, AFileGivenAtStartOpensAsOpenDoesAfterItsDialog) {
       EXPECT_TRUE(w.dialogs.openOptions.empty()) << "no dialog";
     };
     EXPECT_EQ(RunSonoquill(w.services, lock, frontend, good), 0);
+    EXPECT_TRUE(frontend.ran);
   }
   {
     TestWorld w;
@@ -166,6 +182,7 @@ TEST(Startup, AFileGivenAtStartOpensAsOpenDoesAfterItsDialog) {
       EXPECT_EQ(f.StatusBar1.PanelText(2), "");
     };
     EXPECT_EQ(RunSonoquill(w.services, lock, frontend, bad), 0);
+    EXPECT_TRUE(frontend.ran);
   }
 }
 

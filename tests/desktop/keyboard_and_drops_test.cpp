@@ -70,6 +70,23 @@ TEST(Keyboard, TheKeysOfTheCommandsActInTheWindowThatHasTheFocus) {
   EXPECT_EQ(d.world.app.ClipboardImage, nullptr) << "through the main window's close handler";
 }
 
+TEST(Keyboard, CtrlQInEitherWindowEndsTheProgramThroughTheMainWindow) {
+  for (const bool inRight : {false, true}) {
+    SCOPED_TRACE(inRight ? "in the right-channel window" : "in the main window");
+    DesktopWorld d;
+    d.world.form1.RadioGroup2.SetItemIndex(1);
+    desktop::FormWindow& window = inRight ? d.window2 : d.window1;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bool ended = false;
+    d.world.form1.OnClosed = [&] { ended = true; };
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(d.world.app.ClipboardImage, nullptr) << "through the main window's close handler";
+    EXPECT_FALSE(d.window1.isVisible());
+  }
+}
+
 TEST(Keyboard, TheButtonsNameTheirKeysInTheirTooltips) {
   DesktopWorld d;
   const struct {
