@@ -68,9 +68,6 @@ TEST(ScreenUpdater, RepaintsButHoldsMessagesAndClosesUntilTheCommandEnds) {
   desktop::QtScreenUpdater screen;
   screen.SetPump(&pump);
   desktop::FormWindow window(form, queue);
-  form.Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(50);
 
   int paints = 0;
   struct PaintCounter : QObject {
@@ -82,6 +79,12 @@ TEST(ScreenUpdater, RepaintsButHoldsMessagesAndClosesUntilTheCommandEnds) {
     }
   } counter(&paints);
   window.installEventFilter(&counter);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The first paint is done before the command starts, so that any paint counted below is one
+  // that the command let through.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+  paints = 0;
 
   // The command: a message arrives, the window wants a repaint and is asked to close.
   poster.Post(ui::MM_WOM_DONE);
