@@ -4,13 +4,17 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "desktop/screen_updater.h"
 #include "desktop_world.h"
 #include "support/wav_files.h"
 
@@ -151,6 +155,77 @@ TEST(Drops, ALocalFileDroppedOnEitherWindowOpensAndAnythingElseIsRefused) {
   EXPECT_TRUE(DropOn(d.window2, second));
   EXPECT_EQ(d.world.app.LoadedFileName, stereo);
   EXPECT_EQ(d.world.form1.settings.ChannelCount(), 2);
+}
+
+// A stereo file of `bytes` bytes of silence: read and written in several pieces, each of which
+// lets the windows repaint.
+std::string LongSilence(const TempDir& dir, const std::string& name, std::uint32_t bytes) {
+  const std::string path = dir.File(name);
+  Bytes header = RiffBytes({FmtChunk(1, 2, 48000, 16)}, "WAVE", 36 + bytes);
+  PutLE(header, 0x61746164, 4);  // "data"
+  PutLE(header, bytes, 4);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(header.data()),
+             static_cast<std::streamsize>(header.size()));
+  std::filesystem::resize_file(path, header.size() + bytes);
+  return path;
+}
+
+// A long Open or Save lets the windows repaint in the middle, and the front-end handles the events
+// that only paint. A file dropped then is refused: opening it would replace the data that the
+// command is reading or writing.
+TEST(Drops, AFileDroppedWhileALongOpenOrSaveRepaintsIsRefused) {
+  TempDir dir;
+  constexpr std::uint32_t kBytes = 20u << 20;
+  const std::string opened = LongSilence(dir, "long.wav", kBytes);
+  const std::string dropped = dir.Write("dropped.wav", Wave16(2, 8000, PatternSamples(16000)));
+  const std::string saved = dir.File("saved.wav");
+  const struct {
+    const char* what;
+    bool save;
+  } cases[] = {{"Open", false}, {"Save", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopWorld d;
+    TForm1& f = d.world.form1;
+    if (c.save) f.files.OpenWaveFile(opened);
+    f.files.progressDelay = std::chrono::milliseconds(0);
+
+    // The front-end's own update, with a drop arriving while it lets the windows repaint.
+    desktop::QtScreenUpdater screen;
+    int drops = 0;
+    int taken = 0;
+    d.world.screen.during = [&] {
+      if (drops == 0) {
+        QMetaObject::invokeMethod(
+            &d.window1,
+            [&] {
+              QMimeData files;
+              files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+              ++drops;
+              if (DropOn(d.window1, files)) ++taken;
+            },
+            Qt::QueuedConnection);
+      }
+      screen.Update();
+    };
+    if (c.save) {
+      d.world.dialogs.AnswerSave({true, saved});
+      f.files.Save();
+    } else {
+      f.files.OpenWaveFile(opened);
+    }
+    d.world.screen.during = nullptr;
+
+    EXPECT_EQ(drops, 1) << "the drop arrived in the middle of the command";
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(d.world.app.LoadedFileName, opened);
+    EXPECT_EQ(d.world.app.LoadedDataBytes, kBytes);
+    if (c.save) {
+      EXPECT_EQ(std::filesystem::file_size(saved), 44u + kBytes);
+      EXPECT_EQ(f.Memo1.Lines().back(), "出力ファイル：" + saved);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sound device and recording OS services, started the way the program starts.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -20,7 +21,12 @@ class FixedVersion : public os::VersionQuery {
 class CountingScreen : public ui::ScreenUpdater {
  public:
   int updates = 0;
-  void Update() override { ++updates; }
+  // What a test lets happen while the windows repaint, for example the front-end's own update.
+  std::function<void()> during;
+  void Update() override {
+    ++updates;
+    if (during) during();
+  }
 };
 
 class RecordingLauncher : public os::ProgramLauncher {
