@@ -49,8 +49,12 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
+bool NeedsOwnTitleBar(const QString& platformName) {
+  return platformName.startsWith(QLatin1String("wayland"));
+}
+
 bool NeedsOwnTitleBar() {
-  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  return NeedsOwnTitleBar(QGuiApplication::platformName());
 }
 
 TitleBar::TitleBar(Qt::WindowFlags buttons, QWidget* parent) : QWidget(parent), buttons_(buttons) {

@@ -16,7 +16,9 @@ class QStyleOptionTitleBar;
 
 namespace desktop {
 
-// Whether windows need a title bar of ours: on Wayland.
+// Whether windows need a title bar of ours: on Wayland, whichever of Qt's Wayland platforms
+// ("wayland", "wayland-egl", ...) `platformName` names; by default the running one.
+bool NeedsOwnTitleBar(const QString& platformName);
 bool NeedsOwnTitleBar();
 
 class TitleBar : public QWidget {

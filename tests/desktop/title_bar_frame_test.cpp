@@ -42,10 +42,31 @@ QPoint Centre(const desktop::TitleBar& bar, Part part) {
   return bar.PartRect(part).center();
 }
 
-TEST(TitleBarFrame, OnlyWaylandPutsTheWindowsIntoTheFrame) {
+TEST(TitleBarFrame, OnlyQtsWaylandPlatformsNeedTheFrame) {
+  const struct {
+    const char* platform;
+    bool framed;
+  } cases[] = {{"wayland", true}, {"wayland-egl", true}, {"wayland-xcomposite-glx", true},
+               {"xcb", false},    {"offscreen", false},  {"minimal", false},
+               {"eglfs", false},  {"vnc", false},        {"", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::NeedsOwnTitleBar(QString::fromLatin1(c.platform)), c.framed) << c.platform;
+  }
+}
+
+// These tests run on X11 or offscreen, where the windows are top-level windows of their own; the
+// Wayland end-to-end test sees them framed.
+TEST(TitleBarFrame, OnX11AndOffscreenTheWindowsAreTheirOwnTopLevelWindows) {
+  const QString platform = QGuiApplication::platformName();
+  ASSERT_TRUE(platform == QLatin1String("offscreen") || platform == QLatin1String("xcb"))
+      << platform.toStdString();
   DesktopWorld d;
-  EXPECT_EQ(d.window1.Frame() != nullptr, desktop::NeedsOwnTitleBar());
-  EXPECT_EQ(d.window2.Frame() != nullptr, desktop::NeedsOwnTitleBar());
+  d.world.form2.Show();
+  for (desktop::FormWindow* window : {&d.window1, &d.window2}) {
+    EXPECT_EQ(window->Frame(), nullptr) << window->Model().Name();
+    EXPECT_TRUE(window->isWindow()) << window->Model().Name();
+    EXPECT_EQ(window->window(), window) << window->Model().Name();
+  }
 }
 
 TEST(TitleBarFrame, TheBarOffersTheSystemMenuMinimiseAndCloseButNeverMaximise) {
