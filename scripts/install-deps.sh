@@ -16,6 +16,7 @@ testing=(
   pulseaudio pulseaudio-utils sox python3 time
   dpkg-dev lintian appstream desktop-file-utils man-db mandoc
   weston qt6-wayland
+  dbus at-spi2-core python3-pyatspi x11-utils
 )
 
 case "${1:-run}" in

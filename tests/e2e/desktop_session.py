@@ -1,6 +1,8 @@
 """A private desktop for driving the real program: an X server of its own (Xvfb), a PulseAudio
 null sink on a private socket, and an ALSA configuration whose default device is the file
-plug-in in front of that sink, so that every sample the program plays lands in a capture file.
+plug-in in front of that sink, so that every sample the program plays lands in a capture file;
+and, where asked, a session bus with accessibility switched on, through which a test reads the
+program's windows as a screen reader does (accessibility.py).
 
 Everything lives in one temporary directory with its own HOME and XDG_RUNTIME_DIR; leaving the
 `with` block stops every process it started and removes the directory.
@@ -12,6 +14,8 @@ import shutil
 import subprocess
 import tempfile
 import time
+
+from accessibility import AccessibilityBus
 
 
 class SessionError(Exception):
@@ -30,14 +34,16 @@ def wait_for(what, condition, timeout, interval=0.05):
 
 
 class DesktopSession:
-    def __init__(self, display=True, sound=True, screen="1024x768x24"):
+    def __init__(self, display=True, sound=True, screen="1024x768x24", accessibility=False):
         self.want_display = display
         self.want_sound = sound
+        self.want_accessibility = accessibility
         self.screen = screen
         self.processes = []
         self.dir = None
         self.env = None
         self.capture = None
+        self.bus = None
 
     def __enter__(self):
         self.dir = tempfile.mkdtemp(prefix="sonoquill-session-")
@@ -59,6 +65,9 @@ class DesktopSession:
                 process.kill()
                 process.wait()
         self.processes = []
+        if self.bus is not None:
+            self.bus.__exit__(None, None, None)
+            self.bus = None
         shutil.rmtree(self.dir, ignore_errors=True)
         return False
 
@@ -87,6 +96,9 @@ class DesktopSession:
             self._start_display()
         if self.want_sound:
             self._start_sound()
+        if self.want_accessibility:
+            self.bus = AccessibilityBus(self.dir, self.env).__enter__()
+            self.env = self.bus.env
 
     def _start_display(self):
         # Xvfb picks a free display number itself and writes it to the pipe.

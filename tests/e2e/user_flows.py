@@ -16,14 +16,18 @@ captured by the file-backed ALSA device (see desktop_session.py).
   refused-argument  an 8-bit file on the command line shows its box; the program stays in
                   drawing mode, so Ctrl+S saves three seconds of the generated block.
 
-Each flow runs in its own session (display, sound server, runtime directory) and ends the
-program with SIGTERM, which must close it with exit code 0.
+Each flow runs in its own session (display, sound server, runtime directory, session bus) and
+ends the program with SIGTERM, which must close it with exit code 0. Where a step must wait for the
+program (an Open to finish, a box to show), the flow waits for what the program shows, read
+through the accessibility bus as a screen reader reads it (accessibility.py), never for a fixed
+time.
 
 usage: user_flows.py PATH/TO/sonoquill [--screenshot PNG] [FLOW...]
 """
 
 import argparse
 import os
+import re
 import signal
 import struct
 import subprocess
@@ -31,6 +35,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import accessibility  # noqa: E402
+from accessibility import AccessibilityError  # noqa: E402
 from desktop_session import DesktopSession, SessionError, wait_for  # noqa: E402
 
 # Places inside the main window (its client area; there is no window manager, so no frame).
@@ -63,7 +69,8 @@ class User:
     def __init__(self, session, program, args=()):
         self.session = session
         self.program = session.spawn([program, *args], log="program.log")
-        self.main = self.wait_new_window(set(), "the main window")
+        self.main = wait_for("the main window", self.main_window, 20)
+        self.settle()
         self.left, self.top = self.geometry(self.main)
 
     def xdotool(self, *args):
@@ -80,13 +87,89 @@ class User:
                                 "--class", ".").split())
 
     def wait_new_window(self, known, what, timeout=20):
-        """A window of the program that shows up beside `known`, once it has a size."""
+        """A window of the program that shows up beside `known`, once the program has taken
+        it in."""
         def appeared():
             fresh = self.visible_windows() - known
             return sorted(fresh)[0] if fresh else None
         window = wait_for(what, appeared, timeout)
-        time.sleep(0.3)  # let it paint its first frame
+        self.settle()
         return window
+
+    def xprop(self, window, name):
+        return subprocess.run(["xprop", "-id", str(window), name], env=self.session.env,
+                              capture_output=True, text=True).stdout
+
+    def window_type(self, window):
+        """The window's type as the program declares it: "NORMAL", "DIALOG", "POPUP_MENU"..."""
+        found = re.search(r"_NET_WM_WINDOW_TYPE_(\w+)", self.xprop(window, "_NET_WM_WINDOW_TYPE"))
+        return found.group(1) if found else None
+
+    def transient_for(self, window):
+        """The window that `window` is a box or dialog of, or None."""
+        found = re.search(r"window id # (0x[0-9a-f]+)", self.xprop(window, "WM_TRANSIENT_FOR"))
+        return int(found.group(1), 16) if found else None
+
+    def main_window(self, process=None):
+        """The main window once it shows: the normal window titled "Sonoquill" (a box of the
+        program carries the same title, but is a dialog)."""
+        for window in sorted(self.visible_windows(process)):
+            if (self.window_type(window) == "NORMAL"
+                    and self.xdotool("getwindowname", window).strip() == "Sonoquill"):
+                return window
+        return None
+
+    def boxes(self, process=None):
+        """The message boxes showing for the program: dialogs titled "Sonoquill"."""
+        return [w for w in sorted(self.visible_windows(process))
+                if self.window_type(w) == "DIALOG"
+                and self.xdotool("getwindowname", w).strip() == "Sonoquill"]
+
+    # What the program shows, read through the accessibility bus.
+
+    def tree(self, process=None):
+        self.check_running()
+        return accessibility.read_tree(self.session.env, (process or self.program).pid)
+
+    def wait_tree(self, what, condition, timeout=20, process=None):
+        try:
+            return accessibility.wait_tree(self.session.env, (process or self.program).pid,
+                                           condition, timeout, what)
+        except AccessibilityError as failure:
+            self.check_running()
+            raise FlowFailure(str(failure))
+
+    def settle(self):
+        """Returns once the program has answered on the accessibility bus: it is back in its
+        event loop, past what it was doing."""
+        self.wait_tree("the program to answer", lambda tree: True)
+
+    def log_lines(self, tree=None):
+        """The lines of the main window's log."""
+        tree = tree if tree is not None else self.tree()
+        main = accessibility.window(tree, "Sonoquill")
+        logs = accessibility.find(main, role="text") if main else []
+        if len(logs) != 1:
+            raise FlowFailure("the main window shows %d logs, not one" % len(logs))
+        return logs[0]["text"].split("\n")
+
+    def finished(self):
+        """How many commands have finished so far by the log ("完了！")."""
+        return self.log_lines().count("完了！")
+
+    def wait_finished(self, before, what):
+        """Waits until the log shows one more finished command than `before`, as its last line
+        but the empty one after it."""
+        def done(tree):
+            lines = self.log_lines(tree)
+            return lines.count("完了！") > before and lines[-2:] == ["完了！", ""]
+        self.wait_tree(what, done)
+
+    def button_enabled(self, caption, tree=None):
+        tree = tree if tree is not None else self.tree()
+        buttons = accessibility.find(accessibility.window(tree, "Sonoquill") or [],
+                                     role="push button", name=caption)
+        return bool(buttons) and "enabled" in buttons[0]["states"]
 
     def geometry(self, window):
         fields = dict(line.split("=") for line in
@@ -155,13 +238,17 @@ class User:
         self.keys("ctrl+a")
         self.xdotool("type", "--delay", 20, path)
         # The name field may be showing its completion list, which takes the first Return.
+        closed = lambda: dialog not in self.visible_windows()  # noqa: E731
         for _ in range(3):
-            time.sleep(0.5)
-            if dialog not in self.visible_windows():
-                return
+            self.settle()
             self.xdotool("windowfocus", "--sync", dialog)
             self.keys("Return")
-        wait_for("the file dialog to close", lambda: dialog not in self.visible_windows(), 10)
+            try:
+                wait_for("the file dialog to close", closed, 2)
+                return
+            except SessionError:
+                pass
+        wait_for("the file dialog to close", closed, 10)
 
     def keep_evidence(self, folder, name):
         """The whole screen and the program's output, for a flow that failed."""
@@ -225,7 +312,8 @@ def draw_play_save(session, user, options):
     user.click(PLAY)
     time.sleep(3)
     user.click(STOP)
-    time.sleep(0.5)
+    # Stopped once "再生" can be pressed again.
+    user.wait_tree("再生 to be enabled after 停止", lambda tree: user.button_enabled("再生", tree))
     saved = session.path("drawn.wav")
     user.file_dialog(user.menu(MENU_SAVE), saved)
     wait_for_file(saved)
@@ -248,13 +336,14 @@ def open_edit_save(session, user, _options):
     opened, saved = session.path("sox.wav"), session.path("edited.wav")
     subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", opened,
                     "synth", "4", "sine", "440", "sine", "660", "vol", "0.5"], check=True)
+    finished = user.finished()
     user.file_dialog(user.menu(MENU_OPEN), opened)
-    time.sleep(0.5)
+    user.wait_finished(finished, "the Open to finish")
     # The track bar to second 2: Home, then two steps to the right.
     user.click(TRACK_BAR_HANDLE)
     user.keys("Home", "Right", "Right")
     user.click(CONFIRM)
-    time.sleep(0.3)
+    user.wait_finished(finished + 1, "決定 to finish")
     user.stroke([(INK_LEFT, 30), (250, 210), (INK_RIGHT, 30)])
     user.click(GENERATE)
     user.file_dialog(user.menu(MENU_SAVE), saved)
@@ -275,10 +364,12 @@ def open_edit_save(session, user, _options):
 
 def second_start(session, user, options):
     second = session.spawn([options.program], log="second.log")
-    box = wait_for("the second start's box", lambda: sorted(user.visible_windows(second)), 20)[0]
-    title = user.xdotool("getwindowname", box).strip()
-    expect(title == "Sonoquill", "the second start shows a window titled %r" % title)
-    time.sleep(0.3)
+    box = wait_for("the second start's box", lambda: user.boxes(second), 20)[0]
+    expect(user.visible_windows(second) == {box},
+           "the second start shows more than its box: %s" % user.visible_windows(second))
+    user.wait_tree("the second start's box to say so",
+                   lambda tree: accessibility.find(tree, name="すでに起動しています。"),
+                   process=second)
     user.xdotool("windowfocus", "--sync", box)
     user.keys("Return")
     try:
@@ -304,8 +395,10 @@ def expect_same_samples(opened, saved):
 
 
 def save_same_samples(user, opened, saved):
-    """Ctrl+S through the dialog, then the end: the saved file holds the opened file's samples."""
-    time.sleep(0.5)
+    """Once the Open has finished, Ctrl+S through the dialog, then the end: the saved file holds
+    the opened file's samples."""
+    user.wait_tree("the Open to finish",
+                   lambda tree: user.log_lines(tree)[-2:] == ["完了！", ""])
     user.file_dialog(user.shortcut("ctrl+s"), saved)
     wait_for_file(saved)
     user.end_with_sigterm()
@@ -335,9 +428,12 @@ def file_argument(session, user, options):
 def refused_argument(session, user, options):
     _, user = start_with_file(session, user, options, "eight.wav", "8")
     saved = session.path("drawing.wav")
-    box = user.wait_new_window({user.main}, "the refusal box")
-    title = user.xdotool("getwindowname", box).strip()
-    expect(title == "Sonoquill", "the refusal box is titled %r" % title)
+    # The box is a dialog of the main window, with the same title; it says why.
+    box = wait_for("the refusal box", user.boxes, 20)[0]
+    expect(user.transient_for(box) == int(user.main),
+           "the refusal box does not belong to the main window")
+    user.wait_tree("the refusal box to say why",
+                   lambda tree: accessibility.find(tree, name="16bitフォーマット以外のファイルは非対応です。"))
     user.xdotool("windowfocus", "--sync", box)
     user.keys("Return")
     wait_for("the box to close", lambda: box not in user.visible_windows(), 10)
@@ -358,7 +454,7 @@ FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
 
 def run_flow(name, options):
     """Runs one flow in a session of its own; on failure keeps a screenshot and the log."""
-    with DesktopSession() as session:
+    with DesktopSession(accessibility=True) as session:
         user = None
         try:
             user = User(session, options.program)
