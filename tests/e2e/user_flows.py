@@ -13,6 +13,8 @@ captured by the file-backed ALSA device (see desktop_session.py).
                   data is the opened data.
   file-argument   a file named on the command line opens at start; Ctrl+S then saves the same
                   samples.
+  option-named-files  files named like Qt's options ("sonoquill -- -style.wav", "-- -platform
+                  offscreen") open as files, and Qt takes neither for an option.
   refused-argument  an 8-bit file on the command line shows its box; the program stays in
                   drawing mode, so Ctrl+S saves three seconds of the generated block.
 
@@ -66,9 +68,9 @@ def expect(condition, what):
 class User:
     """The program's windows as a user sees them, through xdotool."""
 
-    def __init__(self, session, program, args=()):
+    def __init__(self, session, program, args=(), cwd=None):
         self.session = session
-        self.program = session.spawn([program, *args], log="program.log")
+        self.program = session.spawn([program, *args], log="program.log", cwd=cwd)
         self.main = wait_for("the main window", self.main_window, 20)
         self.settle()
         self.left, self.top = self.geometry(self.main)
@@ -425,6 +427,20 @@ def file_argument(session, user, options):
     return "the file named by a relative path opened at start; Ctrl+S saved the same samples"
 
 
+def option_named_files(session, user, options):
+    """Files named like Qt's own options, after "--": each opens, and Qt takes neither for an
+    option ("-platform offscreen" would take the windows off the screen)."""
+    user.end_with_sigterm()
+    for i, (name, extra) in enumerate((("-style.wav", []), ("-platform", ["offscreen"]))):
+        opened = sox_file(session, name, "-b", "16", "-t", "wav")
+        user = User(session, options.program, ["--", name, *extra], cwd=session.dir)
+        user.wait_tree("the Open of " + name,
+                       lambda tree: user.log_lines(tree)[-2:] == ["完了！", ""])
+        expect(name in user.log_lines(), "the log does not name the file " + name)
+        save_same_samples(user, opened, session.path("option-saved-%d.wav" % i))
+    return "-style.wav and -platform after -- opened as files; Ctrl+S saved the same samples"
+
+
 def refused_argument(session, user, options):
     _, user = start_with_file(session, user, options, "eight.wav", "8")
     saved = session.path("drawing.wav")
@@ -449,7 +465,8 @@ def refused_argument(session, user, options):
 
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "second-start": second_start, "keys-open-save": keys_open_save,
-         "file-argument": file_argument, "refused-argument": refused_argument}
+         "file-argument": file_argument, "option-named-files": option_named_files,
+         "refused-argument": refused_argument}
 
 
 def run_flow(name, options):
