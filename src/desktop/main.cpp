@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     // Qt 6.4's Wayland plug-in now and then waits for ever on its event thread while it tears
     // down its connection, and a program that never ends keeps its instance lock. By now the
     // windows are closed, the sound device is stopped and the lock is released: end here.
-    if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
       std::cout.flush();
       std::cerr.flush();
       std::_Exit(code);

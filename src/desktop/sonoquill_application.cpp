@@ -6,6 +6,8 @@
 #include <exception>
 #include <iostream>
 
+#include "desktop/accessible_widgets.h"
+
 namespace desktop {
 
 SonoquillApplication::SonoquillApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -32,6 +34,9 @@ SonoquillApplication::SonoquillApplication(int& argc, char** argv) : QApplicatio
     std::cerr << "Sonoquill: Qt's Japanese texts are not installed (Debian: "
                  "qt6-translations-l10n); dialog buttons stay in English\n";
   }
+
+  // What a screen reader finds beyond what Qt's own widgets tell it.
+  InstallAccessibleWidgets();
 
   glyphs_ = std::make_unique<QtGlyphSource>(uiFont);
   gdi::SetFallbackGlyphSource(glyphs_.get());

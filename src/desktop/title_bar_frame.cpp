@@ -96,6 +96,20 @@ QRect TitleBar::PartRect(QStyle::SubControl part) const {
   return style()->subControlRect(QStyle::CC_TitleBar, &option, part, this);
 }
 
+std::vector<QStyle::SubControl> TitleBar::Buttons() const {
+  std::vector<QStyle::SubControl> buttons;
+  if (buttons_ & Qt::WindowSystemMenuHint) buttons.push_back(QStyle::SC_TitleBarSysMenu);
+  if (buttons_ & Qt::WindowMinimizeButtonHint) buttons.push_back(QStyle::SC_TitleBarMinButton);
+  if (buttons_ & Qt::WindowCloseButtonHint) buttons.push_back(QStyle::SC_TitleBarCloseButton);
+  return buttons;
+}
+
+void TitleBar::Activate(QStyle::SubControl button) {
+  if (button == QStyle::SC_TitleBarSysMenu && OnSystemMenu) OnSystemMenu();
+  if (button == QStyle::SC_TitleBarMinButton && OnMinimize) OnMinimize();
+  if (button == QStyle::SC_TitleBarCloseButton && OnClose) OnClose();
+}
+
 void TitleBar::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) update();
   QWidget::changeEvent(event);
@@ -120,7 +134,7 @@ void TitleBar::mousePressEvent(QMouseEvent* event) {
   const QStyle::SubControl part = PartAt(event->position().toPoint());
   switch (part) {
     case QStyle::SC_TitleBarSysMenu:
-      if (OnSystemMenu) OnSystemMenu();
+      Activate(part);
       break;
     case QStyle::SC_TitleBarMinButton:
     case QStyle::SC_TitleBarCloseButton:
@@ -139,9 +153,7 @@ void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
   const QStyle::SubControl part = pressed_;
   pressed_ = QStyle::SC_None;
   update();
-  if (PartAt(event->position().toPoint()) != part) return;
-  if (part == QStyle::SC_TitleBarMinButton && OnMinimize) OnMinimize();
-  if (part == QStyle::SC_TitleBarCloseButton && OnClose) OnClose();
+  if (PartAt(event->position().toPoint()) == part) Activate(part);
 }
 
 TitleBarFrame::TitleBarFrame(QWidget& client, std::function<void()> openSystemMenu)

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QStyleOptionTitleBar;
 
@@ -30,6 +31,11 @@ class TitleBar : public QWidget {
   // The part of the bar at `pos`: a button, the caption, or SC_None.
   QStyle::SubControl PartAt(const QPoint& pos) const;
   QRect PartRect(QStyle::SubControl part) const;
+  // The buttons the bar offers, from left to right.
+  std::vector<QStyle::SubControl> Buttons() const;
+  // Does what a click on the button does (the system menu opens, the window minimises or
+  // closes); also how a screen reader presses it.
+  void Activate(QStyle::SubControl button);
 
   std::function<void()> OnSystemMenu;
   std::function<void()> OnMinimize;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QMenu>
 #include <functional>
 #include <map>
@@ -173,6 +174,46 @@ TEST(TitleBarFrame, TheSystemMenuOpensFromTheBarAndFromTheKeyboardAndMinimisesTh
   QCoreApplication::processEvents();
   EXPECT_TRUE(d.world.form1.Minimized());
   EXPECT_TRUE(d.frame1->isMinimized());
+}
+
+// A screen reader finds the bar as a tool bar named after its window, with the buttons it offers,
+// and pressing one does what a click does.
+TEST(TitleBarFrame, AScreenReaderFindsTheBarsButtonsAndPressesThem) {
+  FramedWorld d;
+  d.world.form2.Show();
+  for (desktop::TitleBarFrame* frame : {d.frame1, d.frame2}) {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&frame->Bar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), frame->windowTitle());
+    std::vector<std::string> buttons;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      QAccessibleInterface* button = bar->child(i);
+      EXPECT_EQ(button->role(), QAccessible::Button);
+      EXPECT_EQ(button->parent(), bar);
+      EXPECT_EQ(bar->indexOfChild(button), i);
+      EXPECT_TRUE(
+          frame->Bar().rect().contains(frame->Bar().mapFromGlobal(button->rect().center())));
+      buttons.push_back(button->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"システムメニュー", "最小化", "閉じる"}));
+  }
+
+  // 閉じる on the right-channel window hides it; on the main window it ends the program.
+  const auto press = [](desktop::TitleBarFrame* frame, int button) {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&frame->Bar());
+    QAccessibleActionInterface* action = bar->child(button)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    action->doAction(QAccessibleActionInterface::pressAction());
+  };
+  press(d.frame2, 2);
+  EXPECT_FALSE(d.world.form2.Visible());
+  EXPECT_FALSE(d.world.form1.Closed());
+  bool ended = false;
+  d.world.form1.OnClosed = [&] { ended = true; };
+  press(d.frame1, 2);
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

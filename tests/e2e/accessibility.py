@@ -16,7 +16,9 @@ than the test hang.
 
 As a command (under a Python with the bindings):
   accessibility.py read PID                  prints the windows of the program PID as JSON
-  accessibility.py do PID ACTION ROLE NAME   does ACTION on the first object of that role and name
+  accessibility.py do PID WINDOW ACTION ROLE NAME
+                                            does ACTION on the first object of that role and name
+                                            in the window titled WINDOW
 """
 
 import json
@@ -151,9 +153,11 @@ def wait_tree(env, pid, condition, timeout=20, what="the windows"):
         time.sleep(0.1)
 
 
-def do(env, pid, action, role, name, timeout=30):
-    """Does `action` on the first object of the program `pid` with that role and name."""
-    _helper(env, ["do", pid, action, role, name], timeout)
+def do(env, pid, window_title, action, role, name, timeout=30):
+    """Does `action` on the first object with that role and name in the program's window titled
+    `window_title`. An action that ends the program may leave its answer unsent: the program's
+    end is the answer then."""
+    _helper(env, ["do", pid, window_title, action, role, name], timeout)
 
 
 def walk(node):
@@ -216,15 +220,23 @@ def _main():
         json.dump(windows, sys.stdout, ensure_ascii=False)
         return
     if command == "do":
-        action_name, role, name = sys.argv[3:6]
-        for acc in pyatspi.findAllDescendants(app, lambda a: a.getRoleName() == role and
-                                              a.name == name):
-            action = acc.queryAction()
-            for i in range(action.nActions):
-                if action.getName(i) == action_name:
-                    action.doAction(i)
-                    return
-        sys.exit("no %s %r with the action %s" % (role, name, action_name))
+        title, action_name, role, name = sys.argv[3:7]
+        for i in range(app.childCount):
+            top = app.getChildAtIndex(i)
+            if top.name != title:
+                continue
+            for acc in pyatspi.findAllDescendants(top, lambda a: a.getRoleName() == role and
+                                                  a.name == name):
+                action = acc.queryAction()
+                for k in range(action.nActions):
+                    if action.getName(k) == action_name:
+                        try:
+                            action.doAction(k)
+                        except Exception:
+                            # No answer: the program may have ended on it; the caller looks.
+                            pass
+                        return
+        sys.exit("no %s %r with the action %s in the window %r" % (role, name, action_name, title))
     sys.exit("unknown command " + command)
 
 

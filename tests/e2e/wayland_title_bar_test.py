@@ -1,166 +1,137 @@
 #!/usr/bin/env python3
-"""The real program as a native Wayland client, under a headless Weston of its own.
+"""The real program as a native Wayland client, under a headless Weston of its own
+(weston_session.py).
 
 On Wayland the program draws its windows' title bars itself, and Qt's own title bar would offer
-a maximise button; the windows therefore wear a title bar of ours instead (system menu, minimise,
-close). This test reads the program's Wayland requests (WAYLAND_DEBUG) and checks the main
-window's toplevel:
+a maximise button; both windows therefore wear a title bar of ours instead (system menu,
+minimise, close). The program starts with a stereo file, so that both windows show, and the test
+checks for each window, "Sonoquill" and "Sonoquill - Rch":
 
-- it is titled "Sonoquill" and asks for one fixed size: minimum and maximum the same;
-- its window geometry is exactly that size, starting at the surface's corner: no decoration of
-  Qt's (which adds its margins round the window and draws the maximise button) surrounds it.
+- from its Wayland requests (WAYLAND_DEBUG): it asks for one fixed size, minimum and maximum the
+  same; its window geometry is exactly that size from the surface's corner (no decoration of Qt's
+  surrounds it); and that size is the window's client area with a title bar above it and a
+  one-pixel border round both, so a window without the bar fails;
+- through the accessibility bus: the bar is there, named after its window, with the buttons
+  システムメニュー, 最小化 and 閉じる and nothing else.
 
-The program is killed afterwards, not ended with SIGTERM: Qt 6.4's Wayland plug-in now and then
-hangs in its own clean-up at exit (its event thread never wakes), which is not what this test is
-about.
-
-Each run gets its own XDG_RUNTIME_DIR for Weston's socket and the program's instance lock.
+Then it closes both windows through their bars' 閉じる buttons, pressed as a screen reader
+presses them: the right-channel window only hides, and the main window ends the program, which
+must exit by itself with code 0 (the program's own way out on Wayland).
 
 usage: wayland_title_bar_test.py PATH/TO/sonoquill
 """
 import os
-import re
-import subprocess
+import struct
 import sys
-import tempfile
-import threading
 import time
 
-SOCKET = "sonoquill-test"
-REQUEST = re.compile(r"-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import accessibility  # noqa: E402
+from accessibility import AccessibilityError  # noqa: E402
+from weston_session import WestonError, WestonSession, wait_for  # noqa: E402
+
+# The client areas of the two windows, and the border round the frame.
+CLIENTS = {"Sonoquill": (742, 498), "Sonoquill - Rch": (742, 431)}
+BORDER = 1
+BUTTONS = ["システムメニュー", "最小化", "閉じる"]
 
 
-def fail(message, log=None):
-    """Ends the test; `log` gives (whose, text) of what to show with the message."""
-    print("FAIL: " + message, file=sys.stderr)
-    if log:
-        whose, text = log()
-        print("--- " + whose + ", last lines ---\n" + text[-4000:], file=sys.stderr)
-    sys.exit(1)
+class Failure(Exception):
+    pass
 
 
-class Requests:
-    """The program's requests as WAYLAND_DEBUG writes them to stderr, read as they come."""
-
-    def __init__(self, stream):
-        self.lines = []
-        self.lock = threading.Lock()
-        self.thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
-        self.thread.start()
-
-    def _read(self, stream):
-        for raw in stream:
-            line = raw.decode("utf-8", "replace").rstrip("\n")
-            with self.lock:
-                self.lines.append(line)
-
-    def text(self):
-        with self.lock:
-            return "\n".join(self.lines)
-
-    def toplevels(self):
-        """{toplevel id: {"surface", "title", "min", "max", "geometry"}} from the requests so far."""
-        with self.lock:
-            lines = list(self.lines)
-        toplevels = {}
-        surface_of = {}
-        geometry = {}
-        for line in lines:
-            m = REQUEST.search(line)
-            if not m:
-                continue
-            interface, obj, request, args = m.group(1), m.group(2), m.group(3), m.group(4)
-            if interface == "xdg_surface" and request == "get_toplevel":
-                top = re.search(r"xdg_toplevel@(\d+)", args).group(1)
-                surface_of[top] = obj
-                toplevels[top] = {"surface": obj}
-            elif interface == "xdg_surface" and request == "set_window_geometry":
-                geometry[obj] = tuple(int(v) for v in args.split(","))
-            elif interface == "xdg_toplevel" and obj in toplevels:
-                if request == "set_title":
-                    toplevels[obj]["title"] = args.strip('"')
-                elif request in ("set_min_size", "set_max_size"):
-                    toplevels[obj][request[4:7]] = tuple(int(v) for v in args.split(","))
-        for top, state in toplevels.items():
-            if surface_of[top] in geometry:
-                state["geometry"] = geometry[surface_of[top]]
-        return toplevels
+def stereo_wav(path, seconds=2, rate=8000):
+    frames = seconds * rate
+    data = b"".join(struct.pack("<hh", (i * 37) % 20000 - 10000, (i * 53) % 20000 - 10000)
+                    for i in range(frames))
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " +
+                struct.pack("<IHHIIHH", 16, 1, 2, rate, rate * 4, 4, 16) +
+                b"data" + struct.pack("<I", len(data)) + data)
 
 
-def wait_for(condition, timeout, what, log=None):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    fail("no " + what + " within %d s" % timeout, log)
+def check_requests(title, state):
+    """The window's own requests: one fixed size, no decoration of Qt's, room for our bar."""
+    size = state.get("min")
+    if size is None or size != state.get("max"):
+        raise Failure("%s is not of one fixed size: minimum %s, maximum %s"
+                      % (title, size, state.get("max")))
+    if state["geometry"] != (0, 0) + size:
+        raise Failure("%s's geometry %s is not its own size %s: a decoration of Qt's surrounds "
+                      "it" % (title, state["geometry"], size))
+    width, height = CLIENTS[title]
+    bar = size[1] - height - 2 * BORDER
+    if size[0] != width + 2 * BORDER or bar < 16:
+        raise Failure("%s is %s: not its client area %s under a title bar" % (title, size,
+                                                                           (width, height)))
+    return size, bar
+
+
+def check_bar(tree, title):
+    """The bar of the window, as a screen reader finds it."""
+    window = accessibility.window(tree, title)
+    if window is None:
+        raise Failure("no window %r on the accessibility bus" % title)
+    bars = accessibility.find(window, role="tool bar", name=title)
+    if len(bars) != 1:
+        raise Failure("%s has %d title bars of ours" % (title, len(bars)))
+    buttons = [(b["role"], b["name"], b["actions"]) for b in bars[0]["children"]]
+    if buttons != [("push button", name, ["Press"]) for name in BUTTONS]:
+        raise Failure("%s's bar offers %s" % (title, buttons))
 
 
 def main():
-    program = sys.argv[1]
-    with tempfile.TemporaryDirectory() as runtime:
-        os.chmod(runtime, 0o700)
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DEBUG")}
-        env["XDG_RUNTIME_DIR"] = runtime
-        weston_log = os.path.join(runtime, "weston.log")
-        with open(weston_log, "w") as log:
-            weston = subprocess.Popen(
-                ["weston", "--backend=headless-backend.so", "--use-pixman", "--no-config",
-                 "--socket=" + SOCKET, "--width=1024", "--height=768", "--idle-time=0"],
-                env=env, stdout=log, stderr=subprocess.STDOUT)
-        app = None
+    program = os.path.abspath(sys.argv[1])
+    with WestonSession() as session:
+        stereo = session.path("stereo.wav")
+        stereo_wav(stereo)
+        app, requests = session.start([program, stereo], wayland_debug=True)
         try:
-            def weston_said():
-                with open(weston_log) as f:
-                    return ("weston", f.read())
-
-            wait_for(lambda: weston.poll() is not None or
-                     os.path.exists(os.path.join(runtime, SOCKET)),
-                     30, "Weston socket", weston_said)
-            if weston.poll() is not None:
-                fail("Weston ended at its start", weston_said)
-
-            app = subprocess.Popen(
-                [program], env=dict(env, WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM="wayland",
-                                    WAYLAND_DEBUG="1"),
-                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            requests = Requests(app.stderr)
-
-            def program_said():
-                return ("program", requests.text())
-
-            def main_window():
+            def both_windows():
                 if app.poll() is not None:
-                    fail("the program ended with %d before its window came up" % app.returncode,
-                         program_said)
-                for state in requests.toplevels().values():
-                    if state.get("title") == "Sonoquill" and "geometry" in state:
-                        return state
-                return None
+                    raise Failure("the program ended with %d before its windows came up"
+                                  % app.returncode)
+                tops = requests.toplevels()
+                return tops if all("geometry" in tops.get(t, {}) for t in CLIENTS) else None
 
-            window = wait_for(main_window, 60, "main window on Wayland", program_said)
-            size = window.get("min")
-            if size is None or size != window.get("max"):
-                fail("the main window is not of one fixed size: minimum %s, maximum %s"
-                     % (size, window.get("max")))
-            if size[0] < 742 or size[1] < 498:
-                fail("the main window is smaller than its client area: %s" % (size,))
-            if window["geometry"] != (0, 0) + size:
-                fail("the main window's geometry %s is not its own size %s: a decoration of "
-                     "Qt's surrounds it" % (window["geometry"], size))
-        finally:
-            if app is not None and app.poll() is None:
-                app.kill()
-                app.wait()
-            weston.terminate()
+            toplevels = wait_for("both windows on Wayland", both_windows, 60)
+            sizes = {title: check_requests(title, toplevels[title]) for title in CLIENTS}
+            tree = accessibility.wait_tree(
+                session.env, app.pid,
+                lambda tree: tree if all(accessibility.window(tree, t) for t in CLIENTS) else None,
+                30, "both windows on the accessibility bus")
+            for title in CLIENTS:
+                check_bar(tree, title)
+
+            # 閉じる on the right-channel window hides it; the program runs on.
+            accessibility.do(session.env, app.pid, "Sonoquill - Rch", "Press", "push button",
+                             "閉じる")
+            accessibility.wait_tree(
+                session.env, app.pid,
+                lambda tree: accessibility.window(tree, "Sonoquill - Rch") is None or
+                "showing" not in accessibility.window(tree, "Sonoquill - Rch")["states"],
+                10, "the right-channel window to hide")
+            if app.poll() is not None:
+                raise Failure("closing the right-channel window ended the program")
+
+            # 閉じる on the main window ends the program, which exits by itself.
+            accessibility.do(session.env, app.pid, "Sonoquill", "Press", "push button", "閉じる")
             try:
-                weston.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                weston.kill()
-                weston.wait()
-    print("Wayland: the main window is %dx%d with no decoration of Qt's" % size)
+                code = wait_for("the program to end", lambda: app.poll() is not None, 15) and \
+                    app.returncode
+            except WestonError:
+                raise Failure("the program did not end after 閉じる on its main window")
+            if code != 0:
+                raise Failure("the program ended with %d after 閉じる" % code)
+        except (Failure, WestonError, AccessibilityError) as failure:
+            print("FAIL: %s" % failure, file=sys.stderr)
+            print("--- program, last lines ---\n" + requests.text()[-4000:], file=sys.stderr)
+            print("--- weston, last lines ---\n" + session.weston_log()[-2000:], file=sys.stderr)
+            sys.exit(1)
+    for title, (size, bar) in sizes.items():
+        print("Wayland: %s is %dx%d with a title bar of ours %d pixels high and no decoration "
+              "of Qt's" % (title, size[0], size[1], bar))
+    print("Wayland: both windows closed through their bars; the program ended with 0")
 
 
 if __name__ == "__main__":
