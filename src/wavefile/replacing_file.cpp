@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace wavefile {
 
@@ -33,13 +36,26 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A symbolic link is followed, so that the file it names is replaced and the link stays.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+// As many links as the system follows in one name before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+// The name that a symbolic link at `path` leads to, followed as the system follows it: through
+// chains, each link's text relative to the link's own folder. So the file a link names is replaced,
+// or made where it does not exist yet, and the link stays. Where the chain does not end, errno
+// says ELOOP and there is no name.
+std::optional<std::string> ResolveTarget(const std::string& path) {
+  std::string name = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::vector<char> text(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + PATH_MAX);
+    const ssize_t n = ::readlink(name.c_str(), text.data(), text.size());
+    if (n < 0) return name;  // gone meanwhile: the name itself is what there is
+    const std::string target(text.data(), static_cast<std::size_t>(n));
+    name = target.starts_with('/') ? target : FolderOf(name) + "/" + target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
 }
 
 // A hidden name beside the target that nothing else uses.
@@ -69,7 +85,12 @@ void ReplacingFile::Create(const std::string& path) {
     Fail({Fault::WriteFailed, "cannot create a file without a name", "", ENOENT, 0});
     return;
   }
-  target_ = ResolveTarget(path);
+  const std::optional<std::string> target = ResolveTarget(path);
+  if (!target) {
+    Fail(SystemError(Fault::WriteFailed, "cannot follow the link", path));
+    return;
+  }
+  target_ = *target;
   buffer_.resize(kBufferBytes);
 
   struct stat st {};

@@ -24,8 +24,10 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Starts a file that will replace `path` (UTF-8). A symbolic link is followed, so the file it
-  // names is replaced and the link stays; a replaced file's permissions are kept. A target that
+  // Starts a file that will replace `path` (UTF-8). A symbolic link is followed as the system
+  // follows it (through chains, each relative to its own folder), so the file it names is
+  // replaced, or made where it does not exist yet, and the link stays; a link that leads into a
+  // missing folder or round in a loop fails. A replaced file's permissions are kept. A target that
   // exists and is not a regular file (a device, a FIFO) is written directly: there is nothing
   // there to keep.
   void Create(const std::string& path);

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <utility>
@@ -67,6 +69,85 @@ TEST(ReplacingFile, ALinkStaysALinkToTheFileItNamesWhichIsReplaced) {
   EXPECT_EQ(ReadBytes(target), fresh);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"current.wav", "takes"}));
   EXPECT_EQ(fs::directory_iterator(dir.path() / "takes")->path().filename(), "take1.wav");
+}
+
+// Every entry under `root`, links as "name -> target", files as "name", folders as "name/".
+std::vector<std::string> Tree(const fs::path& root) {
+  std::vector<std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = e.path().lexically_relative(root).string();
+    if (e.is_symlink()) {
+      entries.push_back(name + " -> " + fs::read_symlink(e.path()).string());
+    } else {
+      entries.push_back(name + (e.is_directory() ? "/" : ""));
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A save onto a link whose file does not exist yet makes that file, where the system would look
+// for it: relative to the folder of each link, through chains. The links stay as they are.
+TEST(ReplacingFile, ASaveOntoADanglingLinkMakesTheFileItNames) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // made in this order
+    std::string made;                                        // the file that appears
+  } cases[] = {
+      {"a link into a folder", {{"current.wav", "takes/new.wav"}}, "takes/new.wav"},
+      {"a chain, each link relative to its own folder",
+       {{"links/b.wav", "../takes/new.wav"}, {"current.wav", "links/b.wav"}},
+       "takes/new.wav"},
+      {"a link to an absolute name", {{"current.wav", "@/takes/new.wav"}}, "takes/new.wav"},
+      {"a link beside its file", {{"takes/current.wav", "new.wav"}}, "takes/new.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directory(dir.path() / "takes");
+    fs::create_directory(dir.path() / "links");
+    std::vector<std::string> expected{"links/", "takes/", c.made};
+    for (const auto& [link, target] : c.links) {
+      // "@" stands for the test's folder, which differs from run to run.
+      const std::string to =
+          target.starts_with("@") ? dir.path().string() + target.substr(1) : target;
+      fs::create_symlink(to, dir.path() / link);
+      expected.push_back(link + " -> " + to);
+    }
+    std::sort(expected.begin(), expected.end());
+    const std::string first = c.links.back().first;
+    const Bytes fresh = Pattern(5000);
+    ASSERT_TRUE(Replace(dir.File(first), fresh));
+    EXPECT_EQ(ReadBytes(dir.File(c.made)), fresh);
+    EXPECT_EQ(Tree(dir.path()), expected);
+  }
+}
+
+// Where the link leads nowhere that can hold a file, the save fails as any save into a missing
+// folder does, and nothing changes.
+TEST(ReplacingFile, ASaveOntoALinkIntoAMissingFolderOrALoopFailsAndChangesNothing) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;
+    int error;
+  } cases[] = {
+      {"a missing folder", {{"current.wav", "nowhere/new.wav"}}, ENOENT},
+      {"a loop", {{"a.wav", "b.wav"}, {"b.wav", "a.wav"}}, ELOOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [link, target] : c.links) fs::create_symlink(target, dir.path() / link);
+    const std::vector<std::string> before = Tree(dir.path());
+    wavefile::ReplacingFile file;
+    file.Create(dir.File(c.links.back().first));
+    const Bytes fresh = Pattern(100);
+    file.Append(fresh.data(), fresh.size());
+    const wavefile::Result<void> result = file.Finish(fresh.size());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().systemError, c.error) << result.error().Text();
+    EXPECT_EQ(Tree(dir.path()), before);
+  }
 }
 
 // Sets the process's umask for as long as it lives.
