@@ -62,6 +62,9 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   TrackBar1.SetBounds(264, 416, 201, 21);
   Button5.SetBounds(272, 440, 57, 25);
   Button5.SetCaption("決定");
+  // For a screen reader: the log, and the track bar by the words of the label beside it.
+  Memo1.SetAccessibleName("ログ");
+  TrackBar1.SetAccessibleName("再生位置");
 
   for (ui::MenuItem* item : {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7}) {
     PopupMenu1.Add(*item);

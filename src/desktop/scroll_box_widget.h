@@ -20,6 +20,7 @@ class ScrollBoxWidget : public QScrollArea {
   // Rebuilds the child widgets from the box's children.
   void SyncChildren();
   const std::vector<QPointer<ImageWidget>>& ChildWidgets() const { return children_; }
+  ui::ScrollBox& Model() const { return box_; }
 
  private:
   ui::ScrollBox& box_;

@@ -6,6 +6,8 @@ void ApplyPlacement(QWidget& widget, const ui::Control& control) {
   widget.setGeometry(control.Left(), control.Top(), control.Width(), control.Height());
   widget.setEnabled(control.Enabled());
   widget.setVisible(control.Visible());
+  const QString name = ToQString(control.AccessibleName());
+  if (!name.isEmpty() && widget.accessibleName() != name) widget.setAccessibleName(name);
 }
 
 QColor ToQColor(gdi::Color color) {

@@ -22,7 +22,8 @@ void Observe(ui::Control& control, W* widget) {
   };
 }
 
-// Left, top, width, height (client coordinates of the window), visibility and enabled state.
+// Left, top, width, height (client coordinates of the window), visibility and enabled state, and
+// the name a screen reader gives the control where it has one of its own.
 void ApplyPlacement(QWidget& widget, const ui::Control& control);
 
 inline QString ToQString(const std::string& utf8) {

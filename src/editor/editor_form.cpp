@@ -40,6 +40,21 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   Button1.SetCaption("消去");
   StatusBar1.SetBounds(0, layout.statusBarTop, 742, 19);
   ScrollBox1.SetBounds(528, 0, 201, 217);
+  // What a screen reader calls the controls that have no caption; the thumbnails are named by
+  // the editor, the chosen one marked.
+  Image1.SetAccessibleName("キャンバス");
+  Image1.SetRole(ui::AccessibleRole::Canvas);
+  Image2.SetAccessibleName(synth::kGeneratedViewName);
+  Image2.SetRole(ui::AccessibleRole::Picture);
+  Image3.SetAccessibleName(PasteItem.Caption());
+  Image3.SetRole(ui::AccessibleRole::Picture);
+  ScrollBox1.SetAccessibleName("イメージ一覧");
+  ScrollBox1.ChosenChild = [this]() -> const ui::Image* {
+    const std::int32_t chosen = editor.SelectedSegment();
+    if (chosen < 0 || chosen >= kSegmentCount) return nullptr;
+    return editor.SegmentThumbnails[static_cast<std::size_t>(chosen)].get();
+  };
+  StatusBar1.SetAccessibleName("ステータスバー");
   RadioGroup3.SetBounds(568, 224, layout.modeGroupWidth, 33);
   RadioGroup3.SetCaption("モード");
   RadioGroup4.SetBounds(568, 264, layout.modeGroupWidth, 33);

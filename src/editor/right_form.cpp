@@ -1,5 +1,9 @@
 #include "editor/right_form.h"
 
+#include <string>
+
+#include "synth/waveform_view.h"
+
 namespace {
 const EditorLayout kRightLayout{"K1", "K2", 412, {150, 300}, 153, 520, 312};
 }
@@ -9,6 +13,8 @@ TForm2::TForm2(AppState& appState, ui::MessageBoxService& boxService)
                  appState.SelectedSegmentR) {
   PopupMenu1.Add(K1);
   PopupMenu1.Add(K2);
+  // The view's own caption under the right channel.
+  Image2.SetAccessibleName(std::string(synth::kGeneratedViewName) + " Rch");
 }
 
 void TForm2::FormCreate() {

@@ -46,6 +46,7 @@ void SegmentEditor::InitCanvas() {
     auto thumb = std::make_unique<ui::Image>(nullptr, "SegmentThumbnail" + std::to_string(i));
     thumb->SetTag(kThumbnailTagBase + i);
     thumb->SetHint(SegmentName(i));
+    thumb->SetAccessibleName(SegmentName(i));
     thumb->SetBounds(0, i * thumbHeight + kThumbnailGap * i, thumbWidth, thumbHeight);
     thumb->Stretch = true;
     if (!sparePictures_.empty()) {

@@ -1,6 +1,10 @@
 // The segment editor in both windows: blank pictures, thumbnails, pen, eraser, copy and paste.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/test_world.h"
 
 namespace {
@@ -111,6 +115,33 @@ TEST(Thumbnails, SelectingStoresTheCanvasShowsTheNewOneAndSetsTheLabels) {
   EXPECT_EQ(w.form2.Label1.Caption(), "40 msec");
   EXPECT_EQ(w.form2.Label2.Caption(), "50 msec");
   EXPECT_EQ(w.form2.StatusBar1.PanelText(0), "イメージ5");
+}
+
+// A screen reader is told which thumbnail is the chosen one in each window: the one the user
+// chose, and the first again once a loaded second starts the pictures afresh.
+TEST(Thumbnails, TheChosenOneIsTheSelectedSegmentOfItsWindow) {
+  TestWorld w;
+  const auto chosen = [](EditorForm& f) {
+    const ui::Image* child = f.ScrollBox1.ChosenChild ? f.ScrollBox1.ChosenChild() : nullptr;
+    const auto& all = f.ScrollBox1.Children();
+    return static_cast<int>(std::find(all.begin(), all.end(), child) - all.begin());
+  };
+  EXPECT_EQ(chosen(w.form1), 0);
+  EXPECT_EQ(chosen(w.form2), 0);
+  w.form1.ScrollBox1.Children()[5]->Click();
+  w.form2.ScrollBox1.Children()[2]->Click();
+  EXPECT_EQ(chosen(w.form1), 5);
+  EXPECT_EQ(chosen(w.form2), 2);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(w.form1.ScrollBox1.Children()[static_cast<std::size_t>(i)]->AccessibleName(),
+              "イメージ" + std::to_string(i + 1));
+  }
+
+  SetLoadedFile(w.app, 2, 8000, std::vector<std::int16_t>(2 * 8000 * 2, 100));
+  w.form1.RadioGroup2.SetItemIndex(1);
+  w.form1.Button5.Click();
+  EXPECT_EQ(chosen(w.form1), 0);
+  EXPECT_EQ(chosen(w.form2), 0);
 }
 
 TEST(Clear, AsksWithTheWindowsCaptionAndBlanksOnlyOnYes) {

@@ -54,6 +54,9 @@ void Control::SetCaption(const std::string& v) {
 void Control::SetHint(const std::string& v) {
   if (Assign(hint_, v)) Changed();
 }
+void Control::SetAccessibleName(const std::string& v) {
+  if (Assign(accessibleName_, v)) Changed();
+}
 
 void Button::Click() {
   if (Enabled() && Visible() && OnClick) OnClick();

@@ -10,6 +10,10 @@ namespace ui {
 
 enum class MouseButton { Left, Right, Middle };
 
+// What a control is to a screen reader, where its kind does not say: an image may be a canvas
+// to paint on or a picture to look at.
+enum class AccessibleRole { Default, Canvas, Picture };
+
 class Control;
 
 // What owns controls: a window, which lists them in creation order.
@@ -57,6 +61,13 @@ class Control {
   int Tag() const { return tag_; }
   void SetTag(int v) { tag_ = v; }
 
+  // What a screen reader calls the control, in the window's own words; empty where its caption
+  // says it (a button, a radio group).
+  const std::string& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(const std::string& v);
+  AccessibleRole Role() const { return role_; }
+  void SetRole(AccessibleRole v) { role_ = v; }
+
   // Asks the front-end to redraw the control now (a picture drawn in place, a long handler's
   // status text).
   void Repaint() { Changed(); }
@@ -76,6 +87,8 @@ class Control {
   std::string caption_;
   std::string hint_;
   int tag_ = 0;
+  std::string accessibleName_;
+  AccessibleRole role_ = AccessibleRole::Default;
 };
 
 class Button : public Control {

@@ -64,6 +64,8 @@ class ScrollBox : public Control {
   int VertScrollPosition() const { return vertScroll_; }
   void SetVertScrollPosition(int v);
   std::function<void()> OnChildrenChanged;
+  // The child the user has chosen, which a screen reader marks as selected; null where none is.
+  std::function<const Image*()> ChosenChild;
 
  private:
   std::vector<Image*> children_;
