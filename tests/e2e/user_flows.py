@@ -150,7 +150,7 @@ class User:
         """The lines of the main window's log."""
         tree = tree if tree is not None else self.tree()
         main = accessibility.window(tree, "Sonoquill")
-        logs = accessibility.find(main, role="text") if main else []
+        logs = accessibility.find(main, role="text", name="ログ") if main else []
         if len(logs) != 1:
             raise FlowFailure("the main window shows %d logs, not one" % len(logs))
         return logs[0]["text"].split("\n")

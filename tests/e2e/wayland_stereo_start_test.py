@@ -7,8 +7,8 @@ window in the middle of the Open, and draws both windows' pictures (決定). For
 test checks the end state two ways:
 
 - through the accessibility bus, from the widgets themselves: the log ends with "データ処理中...",
-  "完了！" and an empty line, and its view is scrolled to that end; a program that stops answering
-  there has stalled in the command;
+  "完了！" and an empty line, and its view is scrolled to that end, and the status bar names the
+  file's format; a program that stops answering there has stalled in the command;
 - on the screen, from Weston's own screenshot: the part of the main window that no other window
   covers is the same, pixel for pixel, in every start, so a start whose last repaint never
   reached the screen stands out. The output is large, so that the windows, which Weston places
@@ -32,6 +32,7 @@ from weston_session import WestonError, WestonSession, wait_for  # noqa: E402
 MAIN = "Sonoquill"
 CLIENT = (742, 498)
 END = ["データ処理中...", "完了！", ""]
+FORMAT = "16bit 8000Hz ステレオ"
 
 
 class Failure(Exception):
@@ -41,7 +42,7 @@ class Failure(Exception):
 def log_state(tree):
     """(lines of the log, its scroll bar's [value, minimum, maximum]) in the main window."""
     main = accessibility.window(tree, MAIN)
-    logs = accessibility.find(main, role="text") if main else []
+    logs = accessibility.find(main, role="text", name="ログ") if main else []
     if len(logs) != 1:
         return None, None
     # The vertical scroll bar is the one that shows: the log never scrolls sideways.
@@ -150,6 +151,10 @@ def one_start(session, program, wav, screen, index, evidence):
         lines, scroll = log_state(tree)
         if scroll is None or scroll[0] != scroll[2]:
             raise Failure("the log is not scrolled to its last line: scroll bar at %s" % scroll)
+        panels = [p["name"] for p in accessibility.find(accessibility.window(tree, MAIN),
+                                                       role="status bar")[0]["children"]]
+        if panels[2:] != [FORMAT]:
+            raise Failure("the status bar says %s, not the file's format" % panels)
         # The end reached the widgets; now the screen.
         shot, (rows, runs) = settled_client_area(session, index)
         row, compared = screen.first_difference(rows, runs)
