@@ -16,6 +16,7 @@ than the test hang.
 
 As a command (under a Python with the bindings):
   accessibility.py read PID                  prints the windows of the program PID as JSON
+  accessibility.py ping PID                  returns once the program PID answers
   accessibility.py do PID WINDOW ACTION ROLE NAME
                                             does ACTION on the first object of that role and name
                                             in the window titled WINDOW
@@ -153,6 +154,12 @@ def wait_tree(env, pid, condition, timeout=20, what="the windows"):
         time.sleep(0.1)
 
 
+def ping(env, pid, timeout=30):
+    """Returns once the program `pid` has answered on the accessibility bus: it is back in its
+    event loop."""
+    _helper(env, ["ping", pid], timeout)
+
+
 def do(env, pid, window_title, action, role, name, timeout=30):
     """Does `action` on the first object with that role and name in the program's window titled
     `window_title`. An action that ends the program may leave its answer unsent: the program's
@@ -215,6 +222,9 @@ def _main():
     import pyatspi
     command, pid = sys.argv[1], int(sys.argv[2])
     app = _application(pyatspi, pid)
+    if command == "ping":
+        app.childCount  # asks the program itself
+        return
     if command == "read":
         windows = [_node(pyatspi, app.getChildAtIndex(i)) for i in range(app.childCount)]
         json.dump(windows, sys.stdout, ensure_ascii=False)

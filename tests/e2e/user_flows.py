@@ -144,7 +144,16 @@ class User:
     def settle(self):
         """Returns once the program has answered on the accessibility bus: it is back in its
         event loop, past what it was doing."""
-        self.wait_tree("the program to answer", lambda tree: True)
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                accessibility.ping(self.session.env, self.program.pid)
+                return
+            except AccessibilityError as failure:
+                self.check_running()
+                if time.monotonic() > deadline:
+                    raise FlowFailure("the program did not answer: %s" % failure)
+                time.sleep(0.1)
 
     def log_lines(self, tree=None):
         """The lines of the main window's log."""
