@@ -82,6 +82,9 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   Rch1.OnClick = [this] { Rch1Click(); };
   OnClose = [this] { FormClose(); };
 
+  TabOrder = {&Button1, &ScrollBox1,  &Button2,   &Memo1,       &RadioGroup1, &Button3,
+              &Button4, &RadioGroup2, &TrackBar1, &RadioGroup3, &RadioGroup4, &Button5};
+
   AddMenuShortcut(K3, "Ctrl+N");
   AddMenuShortcut(K4, "Ctrl+O");
   AddMenuShortcut(K5, "Ctrl+S");
@@ -115,8 +118,6 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   AppendSystemMenu(kVersionCommand, "ﾊﾞｰｼﾞｮﾝ情報");
   ClearBlockSamples(app);
   Label4.SetCaption(app.VersionText);
-  Shape1.SetBounds(Shape1.Left(), Shape1.Top(), 0, 0);
-  Shape1.Hide();
   app.ClipboardImage = std::make_unique<ui::Image>(nullptr, "ClipboardImage");
 }
 

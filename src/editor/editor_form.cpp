@@ -65,6 +65,7 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   CopyItem.OnClick = [this] { CopyClick(); };
   PasteItem.OnClick = [this] { PasteClick(); };
   ContextMenu = &PopupMenu1;
+  TabOrder = {&Button1, &ScrollBox1, &RadioGroup3, &RadioGroup4};
   AddMenuShortcut(CopyItem, "Ctrl+C");
   AddMenuShortcut(PasteItem, "Ctrl+V");
 }
