@@ -128,9 +128,9 @@ int SegmentEditor::Mode() const {
 }
 
 bool SegmentEditor::InDrawingZone(int x, int y) const {
-  const int right = render::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate);
-  return x >= app_.CanvasLeftMargin && x < right && y >= app_.CanvasTopMargin &&
-         y <= controls_.canvas.Height() - app_.CanvasTopMargin;
+  return render::DrawingZone(app_.CanvasLeftMargin, app_.CanvasTopMargin, controls_.canvas.Height(),
+                             app_.SampleRate)
+      .Contains(x, y);
 }
 
 void SegmentEditor::Image1MouseDown(ui::MouseButton b, int x, int y) {
