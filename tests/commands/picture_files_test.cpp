@@ -1,7 +1,12 @@
 // Each window's picture files through its popup menu: the strip out and back in, one picture in,
 // the wavetable out, and the files that are refused or cannot be written, which change nothing.
+// Then the command line's conversions against what the window makes of the same second.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "cli/conversions.h"
 #include "commands/segment_files.h"
 #include "picturefile/png_file.h"
 #include "support/test_world.h"
@@ -196,6 +201,90 @@ TEST(PictureFiles, TheWavetableHoldsOneStretchedCycleForEachPicture) {
     anySound = anySound || frame != synth::WavetableFrame{};
   }
   EXPECT_TRUE(anySound);
+}
+
+// The conversions' exit code, with their stderr.
+int Convert(const std::vector<std::string>& arguments, std::string* err = nullptr) {
+  std::ostringstream out;
+  const int code = cli::RunConversion(cli::ParseCommandLine(arguments), out);
+  if (err) *err = out.str();
+  return code;
+}
+
+TEST(CommandLine, DrawThenRenderGivesTheSecondThatTheWindowSavesAfterDecideAndGenerate) {
+  const struct {
+    std::uint16_t channels;
+    std::uint32_t rate;
+    int second;
+  } cases[] = {{1, 48000, 2}, {2, 44100, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channels);
+    TestWorld w;
+    TempDir dir;
+    const std::size_t perSecond = std::size_t{c.channels} * c.rate;
+    const std::string in =
+        dir.Write("in.wav", Wave16(c.channels, c.rate, PatternSamples(3 * perSecond + 7, 5)));
+
+    w.dialogs.AnswerOpen(in);
+    w.form1.K4.Click();
+    w.form1.TrackBar1.SetPosition(c.second);
+    w.form1.Button5.Click();  // 決定
+    w.form1.Button2.Click();  // 生成
+    w.dialogs.AnswerSave({true, dir.File("saved.wav")});
+    w.form1.K5.Click();
+    const std::vector<std::int16_t> saved = DataSamples(ReadBytes(dir.File("saved.wav")));
+
+    const std::string n = std::to_string(c.second);
+    std::vector<std::string> render = {"--render", dir.File("left.png")};
+    ASSERT_EQ(Convert({"--draw", in, "-o", dir.File("left.png"), "--second", n}), 0);
+    if (c.channels == 2) {
+      ASSERT_EQ(Convert({"--draw", in, "-o", dir.File("right.png"), "--second", n, "--right"}), 0);
+      render.push_back(dir.File("right.png"));
+    }
+    render.insert(render.end(), {"-o", dir.File("cli.wav"), "--rate", std::to_string(c.rate)});
+    ASSERT_EQ(Convert(render), 0);
+
+    const std::vector<std::int16_t> made = DataSamples(ReadBytes(dir.File("cli.wav")));
+    ASSERT_EQ(made.size(), perSecond);
+    const auto from = saved.begin() + static_cast<std::ptrdiff_t>(c.second * perSecond);
+    EXPECT_TRUE(std::equal(made.begin(), made.end(), from)) << "second " << c.second;
+    // And the strip is what the window's "決定" drew.
+    const auto strip = picturefile::ReadPng(dir.File("left.png"), [](int, int) { return true; });
+    ASSERT_TRUE(strip);
+    for (int k = 0; k < kSegmentCount; ++k) {
+      const gdi::Picture& p = Thumb(w.form1, k);
+      for (int y = 0; y < 240; y += 7) {
+        for (int x = 0; x < 510; x += 3) {
+          const gdi::RgbaPixel px = strip.value().At(x, 240 * k + y);
+          ASSERT_EQ(p.Pixel(x, y),
+                    gdi::Color{px.r} | gdi::Color{px.g} << 8 | gdi::Color{px.b} << 16)
+              << "picture " << k << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(CommandLine, ConversionsThatCannotRunSayWhyAndLeaveNoFile) {
+  TempDir dir;
+  const std::string mono = dir.Write("mono.wav", Wave16(1, 44100, PatternSamples(44100)));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"--draw", mono, "-o", dir.File("x.png"), "--right"}, "--right needs a stereo file"},
+      {{"--draw", mono, "-o", dir.File("x.png"), "--second", "5"}, "has seconds 0 to 1"},
+      {{"--draw", dir.File("none.wav"), "-o", dir.File("x.png")}, "cannot open"},
+      {{"--render", mono, "-o", dir.File("x.wav")}, "not a PNG image"},
+      {{"--draw", mono, "-o", dir.File("no/x.png")}, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(Convert(c.arguments, &err), 1) << c.reason;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"mono.wav"});
 }
 
 }  // namespace
