@@ -1,17 +1,43 @@
 #include "desktop/sonoquill_application.h"
 
 #include <QFontInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <exception>
 #include <iostream>
 
 namespace desktop {
+namespace {
+
+// The program's icon at the sizes panels and window lists ask for, drawn from its picture.
+QIcon ProgramIcon() {
+  QSvgRenderer picture(QStringLiteral(":/" SONOQUILL_APP_ID ".svg"));
+  QIcon icon;
+  if (!picture.isValid()) return icon;
+  for (const int side : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    picture.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+}  // namespace
 
 SonoquillApplication::SonoquillApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Sonoquill"));
   // Not a display name: Qt would append it to every window title ("Sonoquill - Rch — ...").
   setQuitOnLastWindowClosed(false);  // the main window's close handler ends the program
+  // Desktops tie the windows to the launcher and its icon by this name (the Wayland app id).
+  setDesktopFileName(QStringLiteral(SONOQUILL_APP_ID));
+  setWindowIcon(ProgramIcon());
 
   QFont::insertSubstitution(QString::fromUtf8(kDesignFontFamily), QString::fromUtf8(kUiFontFamily));
   QFont uiFont(QString::fromUtf8(kDesignFontFamily));
