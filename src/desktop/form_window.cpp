@@ -29,11 +29,6 @@
 namespace desktop {
 namespace {
 
-// The keyboard order of the focusable controls; a window without some of them skips those.
-const char* const kTabOrder[] = {"Button1",     "ScrollBox1",  "Button2",     "Memo1",
-                                 "RadioGroup1", "Button3",     "Button4",     "RadioGroup2",
-                                 "TrackBar1",   "RadioGroup3", "RadioGroup4", "Button5"};
-
 QWidget* MakeWidget(ui::Control& control, QWidget* parent) {
   if (auto* c = dynamic_cast<ui::Button*>(&control)) return new ButtonWidget(*c, parent);
   if (auto* c = dynamic_cast<ui::Label*>(&control)) return new LabelWidget(*c, parent);
@@ -132,8 +127,8 @@ bool FormWindow::focusNextPrevChild(bool next) {
     QWidget* focus;
   };
   std::vector<Stop> stops;
-  for (const char* name : kTabOrder) {
-    auto* widget = findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+  for (const ui::Control* control : form_.TabOrder) {
+    auto* widget = findChild<QWidget*>(ToQString(control->Name()), Qt::FindDirectChildrenOnly);
     if (widget == nullptr || !widget->isVisibleTo(this) || !widget->isEnabled()) continue;
     QWidget* focus = widget;
     if (auto* group = qobject_cast<RadioGroupWidget*>(widget)) {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/startup.h"
+#include "cli/command_line.h"
+#include "cli/conversions.h"
 #include "desktop/portaudio_wave_out.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_frontend.h"
@@ -31,18 +32,24 @@ bool IsSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The options that answer at once need neither a display nor the single-instance lock.
-  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // The options that answer at once and the conversions need neither a display nor the
+  // single-instance lock.
+  using cli::CommandLine;
+  const CommandLine line = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case CommandLine::Action::PrintVersion:
       std::cout << ProgramVersionText() << "\n";
       return 0;
     case CommandLine::Action::PrintUsage:
-      std::cout << UsageText();
+      std::cout << cli::UsageText();
       return 0;
     case CommandLine::Action::UsageError:
-      std::cerr << "sonoquill: unknown option " << line.unknownOption << "\n" << UsageText();
+      std::cerr << "sonoquill: " << line.problem << "\n" << cli::UsageText();
       return 2;
+    case CommandLine::Action::Draw:
+    case CommandLine::Action::Render:
+    case CommandLine::Action::Wavetable:
+      return cli::RunConversion(line, std::cerr);
     case CommandLine::Action::Run:
       break;
   }

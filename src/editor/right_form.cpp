@@ -9,6 +9,10 @@ TForm2::TForm2(AppState& appState, ui::MessageBoxService& boxService)
                  appState.SelectedSegmentR) {
   PopupMenu1.Add(K1);
   PopupMenu1.Add(K2);
+  for (ui::MenuItem* item :
+       {&PictureFilesSeparator, &ExportPicturesItem, &ImportPicturesItem, &ExportWavetableItem}) {
+    PopupMenu1.Add(*item);
+  }
 }
 
 void TForm2::FormCreate() {

@@ -29,9 +29,10 @@ TEST(MainWindow, StartsWithTheGuidanceLinesAndTheDefaultsLaterCommandsRead) {
 
   std::vector<std::string> items;
   for (const ui::MenuItem* item : f.PopupMenu1.Items()) items.push_back(item->Caption());
-  EXPECT_EQ(items, (std::vector<std::string>{"新規作成", "開く...", "保存...", "-",
-                                             "ボリュームコントロール", "オーディオのプロパティ",
-                                             "-", "Rch", "-", "コピー", "貼り付け"}));
+  EXPECT_EQ(items, (std::vector<std::string>{
+                       "新規作成", "開く...", "保存...", "-", "ボリュームコントロール",
+                       "オーディオのプロパティ", "-", "Rch", "-", "コピー", "貼り付け", "-",
+                       "画像の書き出し...", "画像の読み込み...", "ウェーブテーブルの書き出し..."}));
   ASSERT_EQ(f.SystemMenu.size(), 1u);
   EXPECT_EQ(f.SystemMenu[0].id, 100u);
   EXPECT_EQ(f.SystemMenu[0].caption, "ﾊﾞｰｼﾞｮﾝ情報");

@@ -2,13 +2,14 @@
 // and a file given at start.
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "support/test_world.h"
 #include "support/wav_files.h"
 
 namespace {
 
 TEST(CommandLine, FilesAndOptionsAreReadAsAShellUserExpects) {
+  using cli::CommandLine;
   using Action = CommandLine::Action;
   const struct {
     std::vector<std::string> arguments;
@@ -29,14 +30,14 @@ TEST(CommandLine, FilesAndOptionsAreReadAsAShellUserExpects) {
       {{"-"}, Action::Run, "-", {}, ""},
   };
   for (const auto& c : cases) {
-    const CommandLine line = ParseCommandLine(c.arguments);
+    const CommandLine line = cli::ParseCommandLine(c.arguments);
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(line.ignoredFiles, c.ignored);
     EXPECT_EQ(line.unknownOption, c.unknown);
   }
-  EXPECT_NE(UsageText().find("--version"), std::string::npos);
+  EXPECT_NE(cli::UsageText().find("--version"), std::string::npos);
 }
 
 // A copy of a 40 x 30 region in Copy mode, as a user makes it in `f`.

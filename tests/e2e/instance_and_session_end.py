@@ -2,7 +2,8 @@
 """The real program as processes, under Qt's offscreen platform (no display needed).
 
 - Without any display it says so and exits 1 instead of letting Qt abort; --version and --help
-  answer without one (also while another instance runs), and an unknown option exits 2.
+  answer without one (also while another instance runs), and an unknown option exits 2; so do
+  the conversions (--draw, --render, --wavetable), which exit 1 with one line when they fail.
 - Two starts at once: exactly one keeps running; the other shows "すでに起動しています。" and
   exits 0. Nobody can press a button under the offscreen platform, so the runs set
   SONOQUILL_TEST_AUTOCLOSE_BOXES=0: each box is still shown, answers itself with its default
@@ -39,7 +40,10 @@ def check_options(program, env):
     cases = [(["--version"], 0, "Sonoquill version 1.03\n", None),
              (["--help"], 0, "Usage: sonoquill [FILE]", None),
              (["-h", "song.wav"], 0, "Usage: sonoquill [FILE]", None),
-             (["--bogus"], 2, None, "unknown option --bogus\nUsage: sonoquill [FILE]")]
+             (["--bogus"], 2, None, "unknown option --bogus\nUsage: sonoquill [FILE]"),
+             (["--draw", "in.wav"], 2, None, "--draw needs -o OUTPUT\nUsage: sonoquill [FILE]"),
+             (["--render", "/nonexistent/in.png", "-o", "/nonexistent/out.wav"], 1, None,
+              "sonoquill: cannot open /nonexistent/in.png: No such file or directory\n")]
     for args, code, out, err in cases:
         run = subprocess.run([program, *args], env=env, capture_output=True, timeout=30)
         stdout, stderr = run.stdout.decode(), run.stderr.decode()

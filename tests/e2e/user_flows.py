@@ -15,6 +15,12 @@ captured by the file-backed ALSA device (see desktop_session.py).
                   samples.
   refused-argument  an 8-bit file on the command line shows its box; the program stays in
                   drawing mode, so Ctrl+S saves three seconds of the generated block.
+  picture-files   through both windows' popup menus: a paint program's image (a smoothed line)
+                  imported into one picture, the strips and a wavetable exported; the files hold
+                  the new picture, the others as they were, and the wavetable's marker.
+  window-and-command-line  "開く..." a stereo file, second 1, "決定", "生成", "保存...": the
+                  command line's --draw and --render of the same second, without a display, give
+                  the same samples.
   window-icons    a stereo file on the command line shows both windows; each carries the
                   program's icon (_NET_WM_ICON) at the sizes panels use, drawn from its picture,
                   and the window class the desktop entry names.
@@ -46,6 +52,7 @@ PLAY = (8 + 37, 416 + 12)
 STOP = (112 + 37, 416 + 12)
 CONFIRM = (272 + 28, 440 + 12)
 TRACK_BAR_HANDLE = (264 + 6, 416 + 10)
+STEREO = (96 + 110, 256 + 22)
 # Popup-menu items, counted from the top without the separators.
 MENU_OPEN = 2
 MENU_SAVE = 3
@@ -140,6 +147,21 @@ class User:
         self.click((CANVAS[2] // 2, CANVAS[3] // 2), button=3)
         popup = self.wait_new_window(before, "the popup menu", timeout=10)
         self.keys(*(["Down"] * item), "Return")
+        wait_for("the popup menu to close", lambda: popup not in self.visible_windows(), 10)
+        return before
+
+    def popup_from_end(self, ups, window=None):
+        """Picks the item `ups` above the last one of a window's popup menu (the main window's
+        by default); returns the windows showing before."""
+        window = window or self.main
+        before = self.visible_windows()
+        left, top = self.geometry(window)
+        self.xdotool("windowraise", window)
+        self.xdotool("mousemove", "--sync", left + CANVAS[2] // 2, top + CANVAS[3] // 2)
+        self.xdotool("click", 3)
+        popup = self.wait_new_window(before, "the popup menu", timeout=10)
+        # With no item chosen yet, Up chooses the last one.
+        self.keys(*(["Up"] * (ups + 1)), "Return")
         wait_for("the popup menu to close", lambda: popup not in self.visible_windows(), 10)
         return before
 
@@ -354,6 +376,107 @@ def refused_argument(session, user, options):
     return "the 8-bit file was refused with its box; Save then wrote the drawing mode's 3 s"
 
 
+def picture_rgb(strip, k):
+    """The RGB bytes of picture k of a 510 x 2400 strip, read by ImageMagick."""
+    return subprocess.run(["convert", strip, "-crop", "510x240+0+%d" % (240 * k), "+repage",
+                           "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+
+
+def pixel(rgb, x, y):
+    return tuple(rgb[3 * (510 * y + x):3 * (510 * y + x) + 3])
+
+
+def wavetable_marker(path):
+    """The chunk ids of a RIFF file and the text of its clm chunk."""
+    with open(path, "rb") as f:
+        data = f.read()
+    ids, marker, at = [], None, 12
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4].decode("latin-1"), struct.unpack("<I", data[at + 4:at + 8])[0]
+        ids.append(cid)
+        if cid == "clm ":
+            marker = data[at + 8:at + 8 + size].decode("latin-1")
+        at += 8 + size + size % 2
+    return ids, marker
+
+
+def picture_files(session, user, options):
+    line = session.path("line.png")
+    # A paint program's line: black, 3 pixels wide, smoothed with grey edges.
+    subprocess.run(["convert", "-size", "510x240", "xc:white", "-stroke", "black",
+                    "-strokewidth", "3", "-draw", "line 60,60 400,180", line], check=True)
+    # Stereo, so that the right-channel window shows.
+    shown = user.visible_windows()
+    user.click(STEREO)
+    right = user.wait_new_window(shown, "the right-channel window")
+    user.stroke([(50, 200), (450, 200)])
+    before, after = session.path("before.png"), session.path("after.png")
+    user.file_dialog(user.popup_from_end(2), before)
+    wait_for_file(before)
+    user.file_dialog(user.popup_from_end(1), line)
+    user.file_dialog(user.popup_from_end(2), after)
+    wait_for_file(after)
+    if options.shots:
+        user.screenshot(os.path.join(options.shots, "picture-import-main.png"))
+
+    new = picture_rgb(after, 0)
+    expect(pixel(new, 230, 120) == (0, 0, 0), "the imported line is not ink at (230, 120)")
+    expect(all(pixel(new, x, 200) != (0, 0, 0) for x in range(50, 451)),
+           "the stroke the import replaced is still there")
+    expect(all(picture_rgb(before, k) == picture_rgb(after, k) for k in range(1, 10)),
+           "pictures the import did not name changed")
+
+    table = session.path("table.wav")
+    user.file_dialog(user.popup_from_end(0), table)
+    wait_for_file(table)
+    ids, marker = wavetable_marker(table)
+    expect(ids == ["fmt ", "clm ", "data"], "the wavetable's chunks are %s" % ids)
+    expect(marker == "<!>2048 00000000 wavetable Sonoquill", "its marker is %r" % marker)
+
+    # The right-channel window's own items work on its own pictures.
+    user.file_dialog(user.popup_from_end(1, right), line)
+    right_strip = session.path("right.png")
+    user.file_dialog(user.popup_from_end(2, right), right_strip)
+    wait_for_file(right_strip)
+    if options.shots:
+        subprocess.run(["import", "-window", right,
+                        os.path.join(options.shots, "picture-import-right.png")],
+                       env=session.env, check=True)
+    expect(picture_rgb(right_strip, 0) == new, "the right window's import differs from the main's")
+    user.end_with_sigterm()
+    return "a smoothed line imported as ink in both windows; the strips and the wavetable hold it"
+
+
+def window_and_command_line(session, user, options):
+    opened, saved = sox_file(session, "both.wav", "-b", "16"), session.path("window.wav")
+    user.file_dialog(user.menu(MENU_OPEN), opened)
+    # The Open runs on the windows' thread: the clicks below wait in the queue until it ends.
+    user.click(TRACK_BAR_HANDLE)
+    user.keys("Home", "Right")
+    user.click(CONFIRM)
+    user.click(GENERATE)
+    user.file_dialog(user.shortcut("ctrl+s"), saved)
+    wait_for_file(saved)
+    user.end_with_sigterm()
+
+    headless = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    def run(*args):
+        result = subprocess.run([options.program, *args], env=headless, capture_output=True,
+                                text=True)
+        expect(result.returncode == 0, "%s exited %d: %s" % (args[0], result.returncode,
+                                                            result.stderr))
+    left, right, made = (session.path(n) for n in ("left.png", "right.png", "made.wav"))
+    run("--draw", opened, "-o", left, "--second", "1")
+    run("--draw", opened, "-o", right, "--second", "1", "--right")
+    run("--render", left, right, "-o", made)
+    window, command_line = read_wav(saved)[3], read_wav(made)[3]
+    second = 44100 * 4
+    expect(len(command_line) == second, "--render wrote %d bytes" % len(command_line))
+    expect(window[second:2 * second] == command_line,
+           "the window's second 1 differs from --draw then --render")
+    return "second 1 of the window's save equals --draw then --render of it, run without a display"
+
+
 def icons_of(user, window):
     """{(width, height): [ARGB pixels]} of a window's _NET_WM_ICON."""
     out = subprocess.run(["xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c",
@@ -405,6 +528,7 @@ def window_icons(session, user, options):
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "second-start": second_start, "keys-open-save": keys_open_save,
          "file-argument": file_argument, "refused-argument": refused_argument,
+         "picture-files": picture_files, "window-and-command-line": window_and_command_line,
          "window-icons": window_icons}
 
 
@@ -429,6 +553,7 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--screenshot", help="where draw-play-save saves the window after 生成")
     parser.add_argument("--evidence", help="folder for the screen and log of a failed flow")
+    parser.add_argument("--shots", help="folder for the windows that picture-files shows")
     parser.add_argument("flows", nargs="*", metavar="FLOW", help=", ".join(FLOWS))
     options = parser.parse_intermixed_args()
     unknown = [name for name in options.flows if name not in FLOWS]
