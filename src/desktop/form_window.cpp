@@ -209,20 +209,23 @@ void FormWindow::PostSystemCommand(unsigned id) {
 
 namespace {
 
-// The first local file among what is dragged; nothing for text, remote addresses and the like.
-std::optional<std::string> DraggedFile(const QMimeData* data) {
+// The file a drag brings when it is one a window takes: exactly one local file whose name ends
+// in ".wav" in any case. Text, remote addresses, other files and several files at once bring
+// nothing.
+std::optional<std::string> DraggedWaveFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
-  }
-  return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  const QString path = urls.front().toLocalFile();
+  if (!path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) return std::nullopt;
+  return QFile::encodeName(path).toStdString();
 }
 
 }  // namespace
 
-// Only a local file is taken; the pointer says so for anything else.
+// The pointer shows while dragging whether the drop will be taken.
 void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (DraggedFile(event->mimeData()) && form_.OnFileDropped) {
+  if (DraggedWaveFile(event->mimeData()) && form_.OnFileDropped) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -230,7 +233,7 @@ void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void FormWindow::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> file = DraggedFile(event->mimeData());
+  const std::optional<std::string> file = DraggedWaveFile(event->mimeData());
   if (!file || !form_.OnFileDropped || QtScreenUpdater::Updating()) {
     event->ignore();
     return;

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -214,6 +218,49 @@ TEST(QtFileDialogService, TheOpenDialogGivesTheChosenPathAndRefusesOneTooLongFor
   });
   EXPECT_EQ(files.AskOpen(kWaveOptions), std::nullopt);
   EXPECT_TRUE(warned);
+}
+
+// Whether every column of the dialog's list of files is as wide as its header and its texts.
+bool ColumnsReadWhole(QFileDialog& dialog, std::string& widths) {
+  // What the view's texts need is public on the item view, protected on the tree view.
+  QAbstractItemView* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (files == nullptr || files->model()->rowCount(files->rootIndex()) == 0) return false;
+  const QHeaderView* header = static_cast<QTreeView*>(files)->header();
+  bool whole = header->count() >= 4;
+  widths.clear();
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    const int needed = std::max(files->sizeHintForColumn(column), header->sectionSizeHint(column));
+    widths += std::to_string(header->sectionSize(column)) + "/" + std::to_string(needed) + " ";
+    whole = whole && header->sectionSize(column) >= needed;
+  }
+  return whole;
+}
+
+TEST(QtFileDialogService, BothDialogsOpenWideEnoughForTheNameSizeTypeAndDateToReadWhole) {
+  ModalWatchdog watchdog;
+  TempDir dir;
+  dir.Write("声のサンプル_2026-12-01 ドラムループ.wav", std::vector<std::uint8_t>(264644, 0));
+  desktop::QtFileDialogService files;
+  const QSize expected =
+      QSize(800, 520).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
+  int checked = 0;
+  const auto check = [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), expected);
+    dialog->setDirectory(InDir(dir));
+    std::string widths;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ColumnsReadWhole(*dialog, widths); }, 5000))
+        << "column widths / needed: " << widths;
+    ++checked;
+    dialog->reject();
+  };
+  WhenModalShows(check);
+  EXPECT_EQ(files.AskOpen(kWaveOptions), std::nullopt);
+  WhenModalShows(check);
+  EXPECT_FALSE(files.AskSave(kWaveOptions).confirmed);
+  EXPECT_EQ(checked, 2);
 }
 
 TEST(QtGlyphSource, JapaneseTextIsDrawnIntoPicturesInExactlyTwoColours) {

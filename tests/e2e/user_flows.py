@@ -21,6 +21,9 @@ captured by the file-backed ALSA device (see desktop_session.py).
   window-and-command-line  "開く..." a stereo file, second 1, "決定", "生成", "保存...": the
                   command line's --draw and --render of the same second, without a display, give
                   the same samples.
+  window-icons    a stereo file on the command line shows both windows; each carries the
+                  program's icon (_NET_WM_ICON) at the sizes panels use, drawn from its picture,
+                  and the window class the desktop entry names.
 
 Each flow runs in its own session (display, sound server, runtime directory) and ends the
 program with SIGTERM, which must close it with exit code 0.
@@ -474,10 +477,59 @@ def window_and_command_line(session, user, options):
     return "second 1 of the window's save equals --draw then --render of it, run without a display"
 
 
+def icons_of(user, window):
+    """{(width, height): [ARGB pixels]} of a window's _NET_WM_ICON."""
+    out = subprocess.run(["xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                          " = $0+", "_NET_WM_ICON"], env=user.session.env, capture_output=True,
+                         text=True).stdout
+    expect(" = " in out, "window %s carries no icon: %s" % (window, out.strip()))
+    values = [int(v) for v in out.split(" = ", 1)[1].split(",")]
+    icons = {}
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        icons[(width, height)] = values[2:2 + width * height]
+        values = values[2 + width * height:]
+    return icons
+
+
+def window_class(user, window):
+    out = subprocess.run(["xprop", "-id", window, "-notype", "WM_CLASS"], env=user.session.env,
+                         capture_output=True, text=True).stdout
+    return [part.strip().strip('"') for part in out.split(" = ", 1)[-1].split(",")]
+
+
+def window_icons(session, user, options):
+    _, user = start_with_file(session, user, options, "stereo.wav", "16")
+    right = user.wait_new_window({user.main}, "the right-channel window")
+    desktop_entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                 "packaging", "org.sonoquill.Sonoquill.desktop")
+    with open(desktop_entry) as f:
+        wm_class = [line.split("=", 1)[1].strip() for line in f
+                    if line.startswith("StartupWMClass=")]
+    for name, window in (("main", user.main), ("right-channel", right)):
+        icons = icons_of(user, window)
+        for side in (16, 32, 48, 64):
+            expect((side, side) in icons, "the %s window's icon lacks %dx%d: it has %s"
+                   % (name, side, side, sorted(icons)))
+        # The picture: a light yellow card framed in blue with a green pen, on nothing.
+        pixels = icons[(64, 64)]
+        card, frame, pen = 0xffffffe1, 0xff0000ff, 0xff008000
+        expect(pixels.count(card) > len(pixels) // 3 and frame in pixels and pen in pixels
+               and pixels[0] >> 24 == 0, "the %s window's icon is not the program's picture"
+               % name)
+        expect(len(wm_class) == 1 and wm_class[0] in window_class(user, window),
+               "the %s window's class %s does not hold the desktop entry's StartupWMClass %s"
+               % (name, window_class(user, window), wm_class))
+    user.end_with_sigterm()
+    return "both windows carry the program's icon at %s and the class %s" % (
+        ", ".join("%dx%d" % size for size in sorted(icons)), wm_class[0])
+
+
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "second-start": second_start, "keys-open-save": keys_open_save,
          "file-argument": file_argument, "refused-argument": refused_argument,
-         "picture-files": picture_files, "window-and-command-line": window_and_command_line}
+         "picture-files": picture_files, "window-and-command-line": window_and_command_line,
+         "window-icons": window_icons}
 
 
 def run_flow(name, options):

@@ -8,7 +8,9 @@ window's toplevel:
 
 - it is titled "Sonoquill" and asks for one fixed size: minimum and maximum the same;
 - its window geometry is exactly that size, starting at the surface's corner: no decoration of
-  Qt's (which adds its margins round the window and draws the maximise button) surrounds it.
+  Qt's (which adds its margins round the window and draws the maximise button) surrounds it;
+- its app id is the name of the desktop entry, org.sonoquill.Sonoquill, by which the desktop
+  ties the window to its launcher and icon.
 
 The program is killed afterwards, not ended with SIGTERM: Qt 6.4's Wayland plug-in now and then
 hangs in its own clean-up at exit (its event thread never wakes), which is not what this test is
@@ -27,6 +29,7 @@ import threading
 import time
 
 SOCKET = "sonoquill-test"
+APP_ID = "org.sonoquill.Sonoquill"
 REQUEST = re.compile(r"-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
 
 
@@ -59,7 +62,8 @@ class Requests:
             return "\n".join(self.lines)
 
     def toplevels(self):
-        """{toplevel id: {"surface", "title", "min", "max", "geometry"}} from the requests so far."""
+        """{toplevel id: {"surface", "title", "app_id", "min", "max", "geometry"}} from the
+        requests so far."""
         with self.lock:
             lines = list(self.lines)
         toplevels = {}
@@ -77,8 +81,8 @@ class Requests:
             elif interface == "xdg_surface" and request == "set_window_geometry":
                 geometry[obj] = tuple(int(v) for v in args.split(","))
             elif interface == "xdg_toplevel" and obj in toplevels:
-                if request == "set_title":
-                    toplevels[obj]["title"] = args.strip('"')
+                if request in ("set_title", "set_app_id"):
+                    toplevels[obj][request[4:]] = args.strip('"')
                 elif request in ("set_min_size", "set_max_size"):
                     toplevels[obj][request[4:7]] = tuple(int(v) for v in args.split(","))
         for top, state in toplevels.items():
@@ -150,6 +154,9 @@ def main():
             if window["geometry"] != (0, 0) + size:
                 fail("the main window's geometry %s is not its own size %s: a decoration of "
                      "Qt's surrounds it" % (window["geometry"], size))
+            if window.get("app_id") != APP_ID:
+                fail("the main window's app id is %r, not the desktop entry's name %s"
+                     % (window.get("app_id"), APP_ID))
         finally:
             if app is not None and app.poll() is None:
                 app.kill()
@@ -160,7 +167,8 @@ def main():
             except subprocess.TimeoutExpired:
                 weston.kill()
                 weston.wait()
-    print("Wayland: the main window is %dx%d with no decoration of Qt's" % size)
+    print("Wayland: the main window is %dx%d with no decoration of Qt's, app id %s"
+          % (size + (APP_ID,)))
 
 
 if __name__ == "__main__":
