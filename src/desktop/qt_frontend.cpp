@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "desktop/form_window.h"
+#include "desktop/hand_over_receiver.h"
 #include "desktop/message_pump.h"
 #include "editor/right_form.h"
 
@@ -13,15 +14,18 @@ namespace desktop {
 
 QtFrontend::QtFrontend(SonoquillApplication& application, ui::MessageQueue& queue,
                        os::CrossThreadPoster& mainWindowPoster, QtMessageBoxService& boxes,
-                       QtFileDialogService& files, QtScreenUpdater& screen)
+                       QtFileDialogService& files, QtScreenUpdater& screen,
+                       os::SocketFileHandOver& handOver)
     : application_(application),
       queue_(queue),
       poster_(mainWindowPoster),
       boxes_(boxes),
       files_(files),
-      screen_(screen) {}
+      screen_(screen),
+      handOver_(handOver) {}
 
-void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& started) {
+void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& started,
+                     const std::function<void(const std::string&)>& handedOver) {
   poster_.SetTarget(&form1);
   MessagePump pump(queue_, poster_);
   screen_.SetPump(&pump);
@@ -50,6 +54,8 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& 
   mainWindow.activateWindow();
   // Inside the loop, once the window shows: what the command line asked for.
   QTimer::singleShot(0, &mainWindow, [&started] { started(); });
+  // Files handed over by second starts, from the first moment the loop runs.
+  HandOverReceiver receiver(handOver_, handedOver);
   if (!form1.Closed()) application_.exec();
 
   QObject::disconnect(sessionEnd);
