@@ -22,11 +22,16 @@ QtFrontend::QtFrontend(SonoquillApplication& application, ui::MessageQueue& queu
       boxes_(boxes),
       files_(files),
       screen_(screen),
-      handOver_(handOver) {}
+      handOver_(handOver) {
+  // Without the windows' message pump a box hears the session end itself: a refused second
+  // start's box ends at once, as the program would.
+  boxes_.CloseOnSessionEnd(poster_.WakeFd());
+}
 
 void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& started,
                      const std::function<void(const std::string&)>& handedOver) {
   poster_.SetTarget(&form1);
+  boxes_.CloseOnSessionEnd(-1);  // the pump turns a session end into the main window's close
   MessagePump pump(queue_, poster_);
   screen_.SetPump(&pump);
   FormWindow mainWindow(form1, queue_);
@@ -64,6 +69,7 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& 
   boxes_.Parent().SetFallback(nullptr);
   files_.Parent().SetFallback(nullptr);
   screen_.SetPump(nullptr);
+  boxes_.CloseOnSessionEnd(poster_.WakeFd());
   poster_.SetTarget(nullptr);
 }
 
