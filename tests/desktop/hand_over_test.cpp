@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -114,12 +115,16 @@ TEST(HandOverReceiver, AFileHandedOverDuringALongCommandOpensAfterTheCommandInTh
   Running program;
   desktop::QtScreenUpdater screen;
   {
-    // The command repaints the windows until both second starts have their answer.
+    // The command repaints the windows while two second starts get their answers, and goes on
+    // for a while: the program looks many times meanwhile whether it is idle.
     SecondStart first("/music/1.wav");
     while (!first.Ended()) screen.Update();
     SecondStart second("/music/2.wav");
     while (!second.Ended()) screen.Update();
     EXPECT_TRUE(first.Taken() && second.Taken());
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 500) screen.Update();
     EXPECT_TRUE(program.opened.empty());
     EXPECT_EQ(program.receiver.Waiting(), 2u);
   }
