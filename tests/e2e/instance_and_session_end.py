@@ -201,6 +201,16 @@ def check_hand_over(program, env, runtime):
     os.mkdir(folder)
     eight_bit_wav(os.path.join(folder, "eight.wav"))
     running = start(program, env, log=log)
+    try:
+        hand_overs(program, env, runtime, folder, log, running)
+    finally:
+        if running.poll() is None:  # a check failed: leave nothing running
+            running.send_signal(signal.SIGCONT)
+            running.kill()
+            running.wait()
+
+
+def hand_overs(program, env, runtime, folder, log, running):
     wait_until_locked(runtime, running)
 
     # From another folder, by a relative name, as a file manager may start it.
