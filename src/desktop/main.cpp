@@ -20,6 +20,7 @@
 #include "platform/os/flock_instance_lock.h"
 #include "platform/os/linux_version_query.h"
 #include "platform/os/session_end_signal.h"
+#include "platform/os/socket_file_hand_over.h"
 #include "state/version.h"
 
 namespace {
@@ -86,9 +87,11 @@ int main(int argc, char** argv) {
     desktop::QtScreenUpdater screen;
     Services services{boxes, files, waveOut, version, launcher, queue, mainWindowPoster, screen};
     os::FlockInstanceLock lock;
-    desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen);
+    os::SocketFileHandOver handOver;
+    desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen,
+                                 handOver);
 
-    const int code = RunSonoquill(services, lock, frontend, line.file);
+    const int code = RunSonoquill(services, lock, handOver, frontend, line.file);
     // Qt 6.4's Wayland plug-in now and then waits for ever on its event thread while it tears
     // down its connection, and a program that never ends keeps its instance lock. By now the
     // windows are closed, the sound device is stopped and the lock is released: end here.

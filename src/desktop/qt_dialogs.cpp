@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
@@ -123,6 +124,14 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& title,
   QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
   if (autoAnswerAfterMs_) {
     QTimer::singleShot(*autoAnswerAfterMs_, &box, [&box] { box.defaultButton()->click(); });
+  }
+  std::optional<QSocketNotifier> sessionEnd;
+  if (sessionEndFd_ >= 0) {
+    sessionEnd.emplace(sessionEndFd_, QSocketNotifier::Read);
+    QObject::connect(&*sessionEnd, &QSocketNotifier::activated, &box, [&box, &sessionEnd] {
+      sessionEnd->setEnabled(false);
+      box.reject();
+    });
   }
   box.exec();
   // A box closed any other way (the program ending under it) counts as the cautious answer.

@@ -1,6 +1,7 @@
 // The Qt message boxes and file dialogs behind the program's dialog services, and the glyph
 // source for Japanese text drawn into pictures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +25,8 @@
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_glyph_source.h"
 #include "platform/gdi/canvas.h"
+#include "platform/os/cross_thread_poster.h"
+#include "platform/os/session_end_signal.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -116,6 +121,30 @@ TEST(QtMessageBoxService, ABoxClosedWithoutAnAnswerCountsAsNo) {
   desktop::QtMessageBoxService boxes;
   WhenModalShows([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->reject(); });
   EXPECT_EQ(boxes.Show("消去しますか？", "Sonoquill", ui::MB_YESNO), ui::IDNO);
+}
+
+// A refused second start's box stands before any window and message pump: a session end
+// (SIGTERM) closes it at once with the cautious answer, so the start ends as the program would.
+TEST(QtMessageBoxService, ASessionEndClosesABoxShownWithoutTheWindowsPump) {
+  ModalWatchdog watchdog;
+  ui::MessageQueue queue;
+  os::CrossThreadPoster poster(queue, {ui::WM_QUERYENDSESSION});
+  os::InstallSessionEndSignal(poster);
+  desktop::QtMessageBoxService boxes;
+  boxes.CloseOnSessionEnd(poster.WakeFd());
+  for (const auto& [flags, answer] : {std::pair{ui::MB_ICONSTOP, ui::IDOK},
+                                      std::pair{ui::MB_YESNO | ui::MB_ICONQUESTION, ui::IDNO}}) {
+    bool signalled = false;
+    WhenModalShows([&](QWidget*) {
+      signalled = true;
+      std::raise(SIGTERM);
+    });
+    EXPECT_EQ(boxes.Show("すでに起動しています。", "Sonoquill", flags), answer);
+    EXPECT_TRUE(signalled);
+    std::uint64_t wakeUps = 0;
+    ASSERT_EQ(::read(poster.WakeFd(), &wakeUps, sizeof wakeUps), 8);  // taken for the next case
+  }
+  os::RemoveSessionEndSignal();
 }
 
 TEST(QtMessageBoxService, TheTestModeAnswersEachShownBoxWithItsDefaultButton) {

@@ -8,7 +8,7 @@ captured by the file-backed ALSA device (see desktop_session.py).
   open-edit-save  "開く..." a file sox made, move the track bar to second 2, "決定", repaint,
                   "生成", "保存...": the saved file differs from the opened one in second 2 only.
   second-start    a second start while the first runs shows its box and ends when it is
-                  answered; the first runs on.
+                  answered, or at once on SIGTERM; the first runs on.
   keys-open-save  Ctrl+O opens a file sox made through the dialog, Ctrl+S saves it: the saved
                   data is the opened data.
   file-argument   a file named on the command line opens at start; Ctrl+S then saves the same
@@ -24,6 +24,10 @@ captured by the file-backed ALSA device (see desktop_session.py).
   window-icons    a stereo file on the command line shows both windows; each carries the
                   program's icon (_NET_WM_ICON) at the sizes panels use, drawn from its picture,
                   and the window class the desktop entry names.
+  open-with       a second start with a file ("Open with" in a file manager) ends at once
+                  without a window, and the running program opens the file: its log shows what
+                  a start with that file shows, and Ctrl+S saves the same samples. Handed over
+                  while the version box is open, a file opens only after the box is answered.
 
 Each flow runs in its own session (display, sound server, runtime directory) and ends the
 program with SIGTERM, which must close it with exit code 0.
@@ -53,9 +57,13 @@ STOP = (112 + 37, 416 + 12)
 CONFIRM = (272 + 28, 440 + 12)
 TRACK_BAR_HANDLE = (264 + 6, 416 + 10)
 STEREO = (96 + 110, 256 + 22)
+# The log, Memo1.
+MEMO = (536, 304, 193, 137)
 # Popup-menu items, counted from the top without the separators.
 MENU_OPEN = 2
 MENU_SAVE = 3
+# The window menu's version item (after 最小化 and 閉じる).
+SYSTEM_MENU_VERSION = 3
 
 
 class FlowFailure(Exception):
@@ -196,6 +204,29 @@ class User:
         with open(os.path.join(folder, name + ".log"), "w") as f:
             f.write(self.log())
 
+    def memo(self):
+        """The pixels of the log as the screen shows them."""
+        x, y, width, height = MEMO
+        return subprocess.run(["import", "-window", self.main, "-crop",
+                               "%dx%d+%d+%d" % (width, height, x, y), "+repage", "rgb:-"],
+                              env=self.session.env, capture_output=True, check=True).stdout
+
+    def settled_memo(self, before, what):
+        """The log once it shows something other than `before` and has stopped changing."""
+        shots = [before]
+
+        def settled():
+            shots.append(self.memo())
+            return shots[-1] != before and shots[-1] == shots[-2]
+        wait_for(what, settled, 20, 0.3)
+        return shots[-1]
+
+    def answer_box(self, box, what):
+        """Presses Return in the box `box` and waits for it to close."""
+        self.xdotool("windowfocus", "--sync", box)
+        self.keys("Return")
+        wait_for(what + " to close", lambda: box not in self.visible_windows(), 10)
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", self.main, path], env=self.session.env, check=True)
 
@@ -299,26 +330,33 @@ def open_edit_save(session, user, _options):
 
 
 def second_start(session, user, options):
-    second = session.spawn([options.program], log="second.log")
-    box = wait_for("the second start's box", lambda: sorted(user.visible_windows(second)), 20)[0]
-    title = user.xdotool("getwindowname", box).strip()
-    expect(title == "Sonoquill", "the second start shows a window titled %r" % title)
-    time.sleep(0.3)
-    user.xdotool("windowfocus", "--sync", box)
-    user.keys("Return")
-    try:
-        code = second.wait(timeout=15)
-    except subprocess.TimeoutExpired:
-        raise FlowFailure("the second start did not end after its box was answered")
-    expect(code == 0, "the refused second start exited with %d" % code)
+    for answer in ("Return", "SIGTERM"):
+        second = session.spawn([options.program], log="second.log")
+        box = wait_for("the second start's box",
+                       lambda: sorted(user.visible_windows(second)), 20)[0]
+        title = user.xdotool("getwindowname", box).strip()
+        expect(title == "Sonoquill", "the second start shows a window titled %r" % title)
+        time.sleep(0.3)
+        if answer == "Return":
+            user.xdotool("windowfocus", "--sync", box)
+            user.keys("Return")
+        else:
+            # A session manager ending the session: the box must not keep the start alive.
+            second.send_signal(signal.SIGTERM)
+        try:
+            code = second.wait(timeout=15 if answer == "Return" else 5)
+        except subprocess.TimeoutExpired:
+            raise FlowFailure("the second start did not end after its box got %s" % answer)
+        expect(code == 0, "the refused second start exited with %d after %s" % (code, answer))
     user.check_running()
     user.end_with_sigterm()
-    return "a second start shows its box, ends with 0 once it is answered; the first runs on"
+    return "a second start shows its box, ends with 0 once it is answered or at once on " \
+           "SIGTERM; the first runs on"
 
 
-def sox_file(session, name, *options):
+def sox_file(session, name, *options, channels=2):
     path = session.path(name)
-    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", *options, path,
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", str(channels), *options, path,
                     "synth", "2.5", "sine", "300", "sine", "500", "vol", "0.5"], check=True)
     return path
 
@@ -525,11 +563,70 @@ def window_icons(session, user, options):
         ", ".join("%dx%d" % size for size in sorted(icons)), wm_class[0])
 
 
+def hand_over(session, user, path):
+    """A second start with `path`, as a file manager starts it: it ends at once with 0 and never
+    shows a window of its own."""
+    second = session.spawn([user.program.args[0], path], log="handing-over.log")
+    seen = set()
+
+    def ended():
+        seen.update(user.visible_windows(second))
+        return second.poll() is not None
+    wait_for("the start that hands the file over to end", ended, 20)
+    with open(session.path("handing-over.log"), errors="replace") as f:
+        said = f.read()
+    expect(second.returncode == 0 and not seen,
+           "the start that hands the file over: exit %d, %d windows:\n%s"
+           % (second.returncode, len(seen), said))
+
+
+def open_with(session, user, options):
+    # A mono file: the right-channel window stays away and the log shows whole.
+    path = sox_file(session, "open-with.wav", "-b", "16", channels=1)
+    hand_over(session, user, path)
+    shown = user.settled_memo(user.memo(), "the handed file's lines in the log")
+    save_same_samples(user, path, session.path("open-with-saved.wav"))
+
+    # What a start with that file shows is what the hand-over showed.
+    user = User(session, options.program, [path])
+    try:
+        wait_for("the log of a start with the file to show what the hand-over showed",
+                 lambda: user.memo() == shown, 20)
+    except SessionError:
+        raise FlowFailure("the log after the hand-over differs from the log of a start with "
+                          "the file")
+
+    # The version box is open: a file handed over now waits for it. The 8-bit file's own box
+    # tells when the file opened.
+    refused = sox_file(session, "open-with-8.wav", "-b", "8", channels=1)
+    user.to_front()
+    user.xdotool("windowfocus", "--sync", user.main)
+    before = user.visible_windows()
+    user.keys("F1")
+    menu = user.wait_new_window(before, "the window menu", timeout=10)
+    user.keys(*(["Down"] * SYSTEM_MENU_VERSION), "Return")
+    wait_for("the window menu to close", lambda: menu not in user.visible_windows(), 10)
+    version = user.wait_new_window(before, "the version box")
+    hand_over(session, user, refused)
+    time.sleep(1.0)  # nothing to wait for: the file must not open in this time
+    expect(user.visible_windows() - before == {version},
+           "the file handed over opened while the version box was open")
+    user.answer_box(version, "the version box")
+    box = user.wait_new_window(before, "the 8-bit file's box after the version box closed")
+    title = user.xdotool("getwindowname", box).strip()
+    expect(title == "Sonoquill", "the box after the hand-over is titled %r" % title)
+    user.answer_box(box, "the 8-bit file's box")
+    user.end_with_sigterm()
+    return "the start with the file ended at once without a window; the running program's log " \
+           "showed what a start with the file shows and Ctrl+S saved the same samples; behind " \
+           "the version box the file opened once the box was answered"
+
+
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "second-start": second_start, "keys-open-save": keys_open_save,
          "file-argument": file_argument, "refused-argument": refused_argument,
          "picture-files": picture_files, "window-and-command-line": window_and_command_line,
-         "window-icons": window_icons}
+         "window-icons": window_icons, "open-with": open_with}
 
 
 def run_flow(name, options):
