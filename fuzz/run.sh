@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the WAV reader fuzz target with clang (libFuzzer, ASan, UBSan) from the reader and
-# writer sources and runs it for a bounded time from a seed corpus made here.
+# writer sources and runs it for a bounded time from a seed corpus made here. With 0 seconds it
+# only builds (the build step does that, so the test's time is the fuzzing alone).
 #   fuzz/run.sh OUT_DIR [SECONDS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -23,6 +24,7 @@ if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
   "$cxx" -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=all -Wall -Wextra -Werror -I"$src" -I"$here/../tests" "${sources[@]}" -o "$binary"
 fi
+[ "$seconds" != 0 ] || exit 0
 
 corpus="$out/corpus"
 mkdir -p "$corpus"

@@ -6,15 +6,15 @@ set -euo pipefail
 
 build_and_run=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-translations-l10n
-  portaudio19-dev libasound2-dev libasound2-plugins
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n
+  portaudio19-dev libasound2-dev libasound2-plugins libpng-dev
   fonts-ipafont-gothic
 )
 testing=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils sox python3 time
-  dpkg-dev lintian appstream desktop-file-utils man-db mandoc
+  dpkg-dev lintian appstream appstream-compose desktop-file-utils man-db mandoc
   weston qt6-wayland
   dbus at-spi2-core python3-pyatspi x11-utils
 )

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test: the normal build (unit,
 # behaviour, desktop, end-to-end, fuzz); the core suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; and the core suite with the sound-capture program under
-# ThreadSanitizer. Exits non-zero when anything fails.
+# UndefinedBehaviorSanitizer; and the tests that start threads, with the sound-capture program,
+# under ThreadSanitizer. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -20,15 +20,18 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
-# The random-event test has no second thread: the address build above covers it.
+# The tests that start threads (label "threads"), the random events among them with fewer events:
+# stereo 決定 draws on the second core.
 cmake -S . -B build-thread -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=thread \
-  -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=ON -DSONOQUILL_BENCHMARKS=OFF >/dev/null
-cmake --build build-thread -j"$jobs"
+  -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=ON -DSONOQUILL_BENCHMARKS=OFF \
+  -DSONOQUILL_RANDOM_EVENTS=5000 >/dev/null
+cmake --build build-thread -j"$jobs" --target sonoquill_unit_tests sonoquill_behaviour_tests \
+  random_events play_block
 # The reports go to files: the sound device quiets stderr while the sound libraries start.
 reports="$PWD/build-thread/thread-sanitizer-reports"
 rm -rf "$reports" && mkdir -p "$reports"
 if ! TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/thread_sanitizer.supp log_path=$reports/report" \
-  ctest --test-dir build-thread --output-on-failure --no-tests=error -j"$jobs" -E '^random_events$'; then
+  ctest --test-dir build-thread --output-on-failure --no-tests=error -j"$jobs" -L threads; then
   cat "$reports"/report.* 2>/dev/null || true
   exit 1
 fi

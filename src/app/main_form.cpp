@@ -41,6 +41,8 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
                       blockLoading),
       files(appState, settings, {RadioGroup1, RadioGroup2, TrackBar1, StatusBar1, Memo1},
             {servicesIn.boxes, servicesIn.files, servicesIn.screen}, *this, blockLoading),
+      pictures(appState, Memo1, {servicesIn.boxes, servicesIn.files}, *this, editor),
+      rightPictures(appState, Memo1, {servicesIn.boxes, servicesIn.files}, right, right.editor),
       right_(right) {
   EndsProgramWhenClosed = true;
 
@@ -66,7 +68,9 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   Memo1.SetAccessibleName("ログ");
   TrackBar1.SetAccessibleName("再生位置");
 
-  for (ui::MenuItem* item : {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7}) {
+  for (ui::MenuItem* item :
+       {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7, &PictureFilesSeparator,
+        &ExportPicturesItem, &ImportPicturesItem, &ExportWavetableItem}) {
     PopupMenu1.Add(*item);
   }
 
@@ -83,7 +87,16 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   K4.OnClick = [this] { K4Click(); };
   K5.OnClick = [this] { K5Click(); };
   Rch1.OnClick = [this] { Rch1Click(); };
+  ExportPicturesItem.OnClick = [this] { pictures.ExportPictures(); };
+  ImportPicturesItem.OnClick = [this] { pictures.ImportPictures(); };
+  ExportWavetableItem.OnClick = [this] { pictures.ExportWavetable(); };
+  right.ExportPicturesItem.OnClick = [this] { rightPictures.ExportPictures(); };
+  right.ImportPicturesItem.OnClick = [this] { rightPictures.ImportPictures(); };
+  right.ExportWavetableItem.OnClick = [this] { rightPictures.ExportWavetable(); };
   OnClose = [this] { FormClose(); };
+
+  TabOrder = {&Button1, &ScrollBox1,  &Button2,   &Memo1,       &RadioGroup1, &Button3,
+              &Button4, &RadioGroup2, &TrackBar1, &RadioGroup3, &RadioGroup4, &Button5};
 
   AddMenuShortcut(K3, "Ctrl+N");
   AddMenuShortcut(K4, "Ctrl+O");
@@ -118,8 +131,6 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   AppendSystemMenu(kVersionCommand, "ﾊﾞｰｼﾞｮﾝ情報");
   ClearBlockSamples(app);
   Label4.SetCaption(app.VersionText);
-  Shape1.SetBounds(Shape1.Left(), Shape1.Top(), 0, 0);
-  Shape1.Hide();
   app.ClipboardImage = std::make_unique<ui::Image>(nullptr, "ClipboardImage");
 }
 

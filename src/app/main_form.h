@@ -9,6 +9,7 @@
 #include "commands/generate.h"
 #include "commands/generated_views.h"
 #include "commands/main_settings.h"
+#include "commands/picture_files.h"
 #include "commands/playback.h"
 #include "commands/setting_commands.h"
 #include "editor/editor_form.h"
@@ -54,6 +55,9 @@ class TForm1 : public EditorForm {
   commands::BlockLoading blockLoading;
   commands::SettingCommands settingCommands;
   commands::FileCommands files;
+  // Each window's picture files; both log here.
+  commands::PictureFiles pictures;
+  commands::PictureFiles rightPictures;
 
   void FormCreate();
   void FormClose();

@@ -66,6 +66,8 @@ void FileCommands::OpenWaveFile(const std::string& path) {
       case wavefile::Fault::ChunkNotFound:
       case wavefile::Fault::ReadFailed:
       case wavefile::Fault::WriteFailed:
+      case wavefile::Fault::NotPng:
+      case wavefile::Fault::WrongSize:
         // A failed chunk walk shows its code first.
         ReportMmioError(error.chunkResult);
         controls_.log.Add(kReadError);

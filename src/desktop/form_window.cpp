@@ -29,11 +29,6 @@
 namespace desktop {
 namespace {
 
-// The keyboard order of the focusable controls; a window without some of them skips those.
-const char* const kTabOrder[] = {"Button1",     "ScrollBox1",  "Button2",     "Memo1",
-                                 "RadioGroup1", "Button3",     "Button4",     "RadioGroup2",
-                                 "TrackBar1",   "RadioGroup3", "RadioGroup4", "Button5"};
-
 QWidget* MakeWidget(ui::Control& control, QWidget* parent) {
   if (auto* c = dynamic_cast<ui::Button*>(&control)) return new ButtonWidget(*c, parent);
   if (auto* c = dynamic_cast<ui::Label*>(&control)) return new LabelWidget(*c, parent);
@@ -132,8 +127,8 @@ bool FormWindow::focusNextPrevChild(bool next) {
     QWidget* focus;
   };
   std::vector<Stop> stops;
-  for (const char* name : kTabOrder) {
-    auto* widget = findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+  for (const ui::Control* control : form_.TabOrder) {
+    auto* widget = findChild<QWidget*>(ToQString(control->Name()), Qt::FindDirectChildrenOnly);
     if (widget == nullptr || !widget->isVisibleTo(this) || !widget->isEnabled()) continue;
     QWidget* focus = widget;
     if (auto* group = qobject_cast<RadioGroupWidget*>(widget)) {
@@ -214,20 +209,23 @@ void FormWindow::PostSystemCommand(unsigned id) {
 
 namespace {
 
-// The first local file among what is dragged; nothing for text, remote addresses and the like.
-std::optional<std::string> DraggedFile(const QMimeData* data) {
+// The file a drag brings when it is one a window takes: exactly one local file whose name ends
+// in ".wav" in any case. Text, remote addresses, other files and several files at once bring
+// nothing.
+std::optional<std::string> DraggedWaveFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
-  }
-  return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  const QString path = urls.front().toLocalFile();
+  if (!path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) return std::nullopt;
+  return QFile::encodeName(path).toStdString();
 }
 
 }  // namespace
 
-// Only a local file is taken; the pointer says so for anything else.
+// The pointer shows while dragging whether the drop will be taken.
 void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (DraggedFile(event->mimeData()) && form_.OnFileDropped) {
+  if (DraggedWaveFile(event->mimeData()) && form_.OnFileDropped) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -235,7 +233,7 @@ void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void FormWindow::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> file = DraggedFile(event->mimeData());
+  const std::optional<std::string> file = DraggedWaveFile(event->mimeData());
   if (!file || !form_.OnFileDropped || QtScreenUpdater::Updating()) {
     event->ignore();
     return;

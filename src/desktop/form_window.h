@@ -2,8 +2,8 @@
 // size with one widget per control, the form's popup menu, and a system menu of its own (Linux
 // window managers keep the title-bar menu to themselves). Its commands go to the message queue
 // as WM_SYSCOMMAND, like those of a real system menu. The form's keyboard commands are bound to
-// their keys, and a local file dropped on the window goes to the form. On Wayland the window
-// stands in a frame with a title bar of ours, which offers no maximise button (see
+// their keys, and one local WAV file dropped on the window goes to the form. On Wayland the
+// window stands in a frame with a title bar of ours, which offers no maximise button (see
 // title_bar_frame.h).
 #pragma once
 

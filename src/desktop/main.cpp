@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/startup.h"
+#include "cli/command_line.h"
+#include "cli/conversions.h"
 #include "desktop/portaudio_wave_out.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_frontend.h"
@@ -19,6 +20,7 @@
 #include "platform/os/flock_instance_lock.h"
 #include "platform/os/linux_version_query.h"
 #include "platform/os/session_end_signal.h"
+#include "platform/os/socket_file_hand_over.h"
 #include "state/version.h"
 
 namespace {
@@ -31,18 +33,24 @@ bool IsSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The options that answer at once need neither a display nor the single-instance lock.
-  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // The options that answer at once and the conversions need neither a display nor the
+  // single-instance lock.
+  using cli::CommandLine;
+  const CommandLine line = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case CommandLine::Action::PrintVersion:
       std::cout << ProgramVersionText() << "\n";
       return 0;
     case CommandLine::Action::PrintUsage:
-      std::cout << UsageText();
+      std::cout << cli::UsageText();
       return 0;
     case CommandLine::Action::UsageError:
-      std::cerr << "sonoquill: unknown option " << line.unknownOption << "\n" << UsageText();
+      std::cerr << "sonoquill: " << line.problem << "\n" << cli::UsageText();
       return 2;
+    case CommandLine::Action::Draw:
+    case CommandLine::Action::Render:
+    case CommandLine::Action::Wavetable:
+      return cli::RunConversion(line, std::cerr);
     case CommandLine::Action::Run:
       break;
   }
@@ -79,9 +87,11 @@ int main(int argc, char** argv) {
     desktop::QtScreenUpdater screen;
     Services services{boxes, files, waveOut, version, launcher, queue, mainWindowPoster, screen};
     os::FlockInstanceLock lock;
-    desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen);
+    os::SocketFileHandOver handOver;
+    desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen,
+                                 handOver);
 
-    const int code = RunSonoquill(services, lock, frontend, line.file);
+    const int code = RunSonoquill(services, lock, handOver, frontend, line.file);
     // Qt 6.4's Wayland plug-in now and then waits for ever on its event thread while it tears
     // down its connection, and a program that never ends keeps its instance lock. By now the
     // windows are closed, the sound device is stopped and the lock is released: end here.

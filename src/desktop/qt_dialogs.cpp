@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdlib>
 #include <iostream>
 
@@ -13,6 +17,9 @@ namespace desktop {
 namespace {
 
 constexpr std::size_t kNameBufferBytes = 260;  // with its terminating zero
+// Wide and tall enough for the name, size, type and date columns and a dozen files to read
+// whole. Logical pixels: a screen scaled for high density scales the dialog with it.
+constexpr QSize kFileDialogSize(800, 520);
 
 QMessageBox::Icon IconFor(unsigned flags) {
   switch (flags & ui::kIconMask) {
@@ -45,6 +52,19 @@ void Configure(QFileDialog& dialog, const ui::FileDialogOptions& options) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setNameFilter(FilterText(options.filter));
   dialog.setDefaultSuffix(QString::fromStdString(options.defaultExtension));
+  QSize size = kFileDialogSize;
+  if (const QScreen* screen = dialog.screen()) {
+    size = size.boundedTo(screen->availableGeometry().size());
+  }
+  dialog.resize(size);
+  // In the list of files, the size, type and date columns take what their texts need, in
+  // whatever folder the dialog shows, and the name column the rest.
+  if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = files->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
 }
 
 // Runs the dialog until it is cancelled or gives a path that fits the name buffer.
@@ -104,6 +124,14 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& title,
   QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
   if (autoAnswerAfterMs_) {
     QTimer::singleShot(*autoAnswerAfterMs_, &box, [&box] { box.defaultButton()->click(); });
+  }
+  std::optional<QSocketNotifier> sessionEnd;
+  if (sessionEndFd_ >= 0) {
+    sessionEnd.emplace(sessionEndFd_, QSocketNotifier::Read);
+    QObject::connect(&*sessionEnd, &QSocketNotifier::activated, &box, [&box, &sessionEnd] {
+      sessionEnd->setEnabled(false);
+      box.reject();
+    });
   }
   box.exec();
   // A box closed any other way (the program ending under it) counts as the cautious answer.

@@ -32,9 +32,13 @@ class QtMessageBoxService : public ui::MessageBoxService {
 
   int Show(const std::string& text, const std::string& title, unsigned flags) override;
   DialogParent& Parent() { return parent_; }
+  // While `wakeFd` is set (not -1), a box closes, with the cautious answer, when it becomes
+  // readable: the session-end signal's wake-up, for boxes shown while no message pump runs.
+  void CloseOnSessionEnd(int wakeFd) { sessionEndFd_ = wakeFd; }
 
  private:
   std::optional<int> autoAnswerAfterMs_;
+  int sessionEndFd_ = -1;
   DialogParent parent_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "desktop/form_window.h"
+#include "desktop/hand_over_receiver.h"
 #include "desktop/message_pump.h"
 #include "editor/right_form.h"
 
@@ -13,16 +14,24 @@ namespace desktop {
 
 QtFrontend::QtFrontend(SonoquillApplication& application, ui::MessageQueue& queue,
                        os::CrossThreadPoster& mainWindowPoster, QtMessageBoxService& boxes,
-                       QtFileDialogService& files, QtScreenUpdater& screen)
+                       QtFileDialogService& files, QtScreenUpdater& screen,
+                       os::SocketFileHandOver& handOver)
     : application_(application),
       queue_(queue),
       poster_(mainWindowPoster),
       boxes_(boxes),
       files_(files),
-      screen_(screen) {}
+      screen_(screen),
+      handOver_(handOver) {
+  // Without the windows' message pump a box hears the session end itself: a refused second
+  // start's box ends at once, as the program would.
+  boxes_.CloseOnSessionEnd(poster_.WakeFd());
+}
 
-void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& started) {
+void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& started,
+                     const std::function<void(const std::string&)>& handedOver) {
   poster_.SetTarget(&form1);
+  boxes_.CloseOnSessionEnd(-1);  // the pump turns a session end into the main window's close
   MessagePump pump(queue_, poster_);
   screen_.SetPump(&pump);
   FormWindow mainWindow(form1, queue_);
@@ -50,6 +59,8 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& 
   mainWindow.activateWindow();
   // Inside the loop, once the window shows: what the command line asked for.
   QTimer::singleShot(0, &mainWindow, [&started] { started(); });
+  // Files handed over by second starts, from the first moment the loop runs.
+  HandOverReceiver receiver(handOver_, handedOver);
   if (!form1.Closed()) application_.exec();
 
   QObject::disconnect(sessionEnd);
@@ -58,6 +69,7 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& 
   boxes_.Parent().SetFallback(nullptr);
   files_.Parent().SetFallback(nullptr);
   screen_.SetPump(nullptr);
+  boxes_.CloseOnSessionEnd(poster_.WakeFd());
   poster_.SetTarget(nullptr);
 }
 

@@ -1,6 +1,6 @@
 // The desktop front-end of the start-up sequence: builds the windows of both forms, shows the
 // main window (the right-channel window waits until the program shows it) and runs the Qt
-// event loop until the main window closes.
+// event loop until the main window closes, taking the files second starts hand over meanwhile.
 #pragma once
 
 #include "app/startup.h"
@@ -8,6 +8,7 @@
 #include "desktop/screen_updater.h"
 #include "desktop/sonoquill_application.h"
 #include "platform/os/cross_thread_poster.h"
+#include "platform/os/socket_file_hand_over.h"
 
 namespace desktop {
 
@@ -15,8 +16,9 @@ class QtFrontend : public Frontend {
  public:
   QtFrontend(SonoquillApplication& application, ui::MessageQueue& queue,
              os::CrossThreadPoster& mainWindowPoster, QtMessageBoxService& boxes,
-             QtFileDialogService& files, QtScreenUpdater& screen);
-  void Run(TForm1& form1, TForm2& form2, const std::function<void()>& started) override;
+             QtFileDialogService& files, QtScreenUpdater& screen, os::SocketFileHandOver& handOver);
+  void Run(TForm1& form1, TForm2& form2, const std::function<void()>& started,
+           const std::function<void(const std::string&)>& handedOver) override;
   void ShowException(const std::string& what) override;
 
  private:
@@ -26,6 +28,7 @@ class QtFrontend : public Frontend {
   QtMessageBoxService& boxes_;
   QtFileDialogService& files_;
   QtScreenUpdater& screen_;
+  os::SocketFileHandOver& handOver_;
 };
 
 }  // namespace desktop

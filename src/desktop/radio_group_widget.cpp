@@ -1,7 +1,10 @@
 #include "desktop/radio_group_widget.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
@@ -67,6 +70,31 @@ void RadioGroupWidget::Sync() {
   exclusive_.setExclusive(true);
 }
 
+QRect RadioGroupWidget::CaptionRect() const {
+  constexpr int kCaptionLeft = 6;
+  constexpr int kCaptionMargin = 2;  // the gap in the line on each side of the caption
+  const QFontMetrics metrics(font());
+  return QRect(kCaptionLeft, 0, metrics.horizontalAdvance(title()) + 2 * kCaptionMargin,
+               metrics.height());
+}
+
+QRect RadioGroupWidget::FrameRect() const {
+  const int line = CaptionRect().center().y();
+  return QRect(0, line, width(), height() - line);
+}
+
+void RadioGroupWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // An etched line, drawn here: styles place a group box's frame below its title, which in a
+  // group this low runs through the buttons.
+  qDrawShadeRect(&painter, FrameRect(), palette(), true, 1, 0);
+  // The line gives way to the caption.
+  const QRect caption = CaptionRect();
+  painter.fillRect(caption, palette().window());
+  style()->drawItemText(&painter, caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                        isEnabled(), title(), QPalette::WindowText);
+}
+
 // Items fill the columns top to bottom below the title. Columns share the width equally, as
 // the windows were designed; when that would cut a caption of the (wider) UI font and the
 // captions fit side by side, each column gets what its captions need plus an equal share of
@@ -76,8 +104,10 @@ void RadioGroupWidget::LayOutItems() {
   if (count == 0) return;
   const int columns = std::max(1, std::min(group_.Columns(), count));
   const int perColumn = (count + columns - 1) / columns;
-  const int titleHeight = QFontMetrics(font()).height();
-  const int band = std::max(1, height() - titleHeight - 4);
+  // Between the caption and the frame's bottom line.
+  constexpr int kBottomLine = 2;
+  const int titleHeight = CaptionRect().bottom() + 1;
+  const int band = std::max(1, height() - titleHeight - kBottomLine);
   const int itemHeight = band / perColumn;
   const int top = titleHeight + (band % perColumn) / 2;
 

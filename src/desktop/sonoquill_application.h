@@ -1,7 +1,7 @@
-// The Qt application as the program needs it: its name, the UI font standing in for the one
-// the windows were designed with, Qt's own texts in Japanese, the glyph source for Japanese
-// text in pictures, and an error that escapes an event handler shown in a box instead of
-// ending the program.
+// The Qt application as the program needs it: its name, the desktop entry its windows belong
+// to and their icon, the UI font standing in for the one the windows were designed with, Qt's
+// own texts in Japanese, the glyph source for Japanese text in pictures, and an error that
+// escapes an event handler shown in a box instead of ending the program.
 #pragma once
 
 #include <QApplication>

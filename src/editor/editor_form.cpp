@@ -21,6 +21,10 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
       RadioGroup4(this, "RadioGroup4", {"1", "2", "3", "4"}, 4, 0),
       CopyItem(layout.copyItemName, "コピー"),
       PasteItem(layout.pasteItemName, "貼り付け"),
+      PictureFilesSeparator("PictureFilesSeparator", "-", true),
+      ExportPicturesItem("ExportPicturesItem", "画像の書き出し..."),
+      ImportPicturesItem("ImportPicturesItem", "画像の読み込み..."),
+      ExportWavetableItem("ExportWavetableItem", "ウェーブテーブルの書き出し..."),
       editor(appState,
              {*this, boxService, Image1, Label1, Label2, Shape1, Image3, StatusBar1, ScrollBox1,
               RadioGroup3, RadioGroup4, CopyItem, PasteItem},
@@ -80,6 +84,7 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   CopyItem.OnClick = [this] { CopyClick(); };
   PasteItem.OnClick = [this] { PasteClick(); };
   ContextMenu = &PopupMenu1;
+  TabOrder = {&Button1, &ScrollBox1, &RadioGroup3, &RadioGroup4};
   AddMenuShortcut(CopyItem, "Ctrl+C");
   AddMenuShortcut(PasteItem, "Ctrl+V");
 }

@@ -13,6 +13,10 @@ TForm2::TForm2(AppState& appState, ui::MessageBoxService& boxService)
                  appState.SelectedSegmentR) {
   PopupMenu1.Add(K1);
   PopupMenu1.Add(K2);
+  for (ui::MenuItem* item :
+       {&PictureFilesSeparator, &ExportPicturesItem, &ImportPicturesItem, &ExportWavetableItem}) {
+    PopupMenu1.Add(*item);
+  }
   // The view's own caption under the right channel.
   Image2.SetAccessibleName(std::string(synth::kGeneratedViewName) + " Rch");
 }

@@ -86,6 +86,22 @@ std::array<const gdi::Picture*, kSegmentCount> SegmentEditor::Pictures() const {
   return pictures;
 }
 
+void SegmentEditor::ReplacePicture(int k, const gdi::Picture& picture) {
+  if (k < 0 || k >= kSegmentCount) return;
+  if (controls_.floating.Visible()) {
+    CommitPaste();
+    StoreCanvas();
+  }
+  if (auto& thumb = SegmentThumbnails[static_cast<std::size_t>(k)]) {
+    thumb->AssignPicture(picture);
+    thumb->Repaint();
+  }
+  if (k == selected_) {
+    controls_.canvas.AssignPicture(picture);
+    controls_.canvas.Repaint();
+  }
+}
+
 void SegmentEditor::StoreCanvas() {
   if (auto& thumb = SegmentThumbnails[static_cast<std::size_t>(selected_)]) {
     thumb->AssignPicture(controls_.canvas.Picture());
@@ -129,9 +145,9 @@ int SegmentEditor::Mode() const {
 }
 
 bool SegmentEditor::InDrawingZone(int x, int y) const {
-  const int right = render::SegmentEndColumn(app_.CanvasLeftMargin, app_.SampleRate);
-  return x >= app_.CanvasLeftMargin && x < right && y >= app_.CanvasTopMargin &&
-         y <= controls_.canvas.Height() - app_.CanvasTopMargin;
+  return render::DrawingZone(app_.CanvasLeftMargin, app_.CanvasTopMargin, controls_.canvas.Height(),
+                             app_.SampleRate)
+      .Contains(x, y);
 }
 
 void SegmentEditor::Image1MouseDown(ui::MouseButton b, int x, int y) {

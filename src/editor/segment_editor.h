@@ -84,6 +84,9 @@ class SegmentEditor {
   const ui::Image& Canvas() const { return controls_.canvas; }
   // The stored pictures in segment order; none while the thumbnails are released.
   std::array<const gdi::Picture*, kSegmentCount> Pictures() const;
+  // Puts `picture` in place of stored picture k, and on the canvas when k is selected: what an
+  // imported image does. A pending paste is stamped into the picture it was meant for first.
+  void ReplacePicture(int k, const gdi::Picture& picture);
   // Repaints the thumbnail list.
   void RepaintThumbnails() { controls_.thumbnails.Repaint(); }
   void ScrollThumbnailsToTop() { controls_.thumbnails.SetVertScrollPosition(0); }

@@ -16,39 +16,29 @@ std::int16_t RowAmplitude(int rowsAboveCentre) {
   return static_cast<std::int16_t>(m);
 }
 
+ColumnReader::ColumnReader(const CanvasGeometry& canvas)
+    : top_(std::max(canvas.topMargin, 0)),
+      lastRow_(canvas.height - canvas.topMargin - 1),
+      rowValue_(static_cast<std::size_t>(std::max(canvas.height, 0)), 0) {
+  const int centre = canvas.height / 2;
+  for (int y = top_; y <= lastRow_; ++y) {
+    rowValue_[static_cast<std::size_t>(y)] = RowAmplitude(centre - y);
+  }
+}
+
 void SynthesizeChannel(std::span<const gdi::Picture* const> pictures, const CanvasGeometry& canvas,
                        int sampleRate, int samplesPerColumn, audio::ChannelLayout layout,
                        std::span<std::int16_t> block,
                        const std::function<void(int)>& afterPicture) {
-  const int top = std::max(canvas.topMargin, 0);
-  const int centre = canvas.height / 2;
-  const int lastRow = canvas.height - canvas.topMargin - 1;
+  const ColumnReader columns(canvas);
   const auto blockSize = static_cast<std::int64_t>(block.size());
-
-  // The scanned rows' samples, indexed by row.
-  std::vector<std::int16_t> rowValue(static_cast<std::size_t>(std::max(canvas.height, 0)), 0);
-  for (int y = top; y <= lastRow; ++y) {
-    rowValue[static_cast<std::size_t>(y)] = RowAmplitude(centre - y);
-  }
-
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     if (const gdi::Picture* picture = pictures[i]) {
-      const gdi::Color* pixels = picture->Data();
-      const auto stride = static_cast<std::size_t>(picture->Width());
       const int columnEnd = std::min(canvas.width, picture->Width());
-      const int bottom = std::min(lastRow, picture->Height() - 1);
       const std::int64_t segmentOffset = static_cast<std::int64_t>(samplesPerColumn) *
                                          ((static_cast<std::int64_t>(i) * sampleRate) / 100);
       for (int x = std::max(canvas.leftMargin, 0); x < columnEnd; ++x) {
-        // The lowest ink pixel decides: scanning up from the bottom, the first one found.
-        std::int16_t value = 0;
-        for (int y = bottom; y >= top; --y) {
-          if (pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] ==
-              gdi::kBlack) {
-            value = rowValue[static_cast<std::size_t>(y)];
-            break;
-          }
-        }
+        const std::int16_t value = columns.Value(*picture, x);
         const std::int64_t first =
             (static_cast<std::int64_t>(x - canvas.leftMargin) * samplesPerColumn + segmentOffset) *
                 layout.stride +

@@ -3,9 +3,11 @@
 // channel follow one another in time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "platform/audio/interleaved.h"
 #include "platform/gdi/picture.h"
@@ -23,6 +25,31 @@ struct CanvasGeometry {
   int height = 0;
   int leftMargin = 0;
   int topMargin = 0;
+};
+
+// Values the sound columns of pictures on one canvas: a column's sample comes from its lowest ink
+// pixel in the scanned rows, or is 0 when it has none.
+class ColumnReader {
+ public:
+  explicit ColumnReader(const CanvasGeometry& canvas);
+  std::int16_t Value(const gdi::Picture& picture, int x) const {
+    const gdi::Color* pixels = picture.Data();
+    const auto stride = static_cast<std::size_t>(picture.Width());
+    const int bottom = std::min(lastRow_, picture.Height() - 1);
+    // The lowest ink pixel decides: scanning up from the bottom, the first one found.
+    for (int y = bottom; y >= top_; --y) {
+      if (pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] ==
+          gdi::kBlack) {
+        return rowValue_[static_cast<std::size_t>(y)];
+      }
+    }
+    return 0;
+  }
+
+ private:
+  int top_;
+  int lastRow_;
+  std::vector<std::int16_t> rowValue_;  // the scanned rows' samples, indexed by row
 };
 
 // Values every sound column of each picture and writes it `samplesPerColumn` times into `block`

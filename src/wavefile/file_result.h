@@ -1,5 +1,6 @@
-// How the WAV layer says that something failed: one result type that carries the reason (which
-// step failed, on which file, and the system's own words) up to the command that shows it.
+// How the file layers (WAV files, picture files) say that something failed: one result type that
+// carries the reason (which step failed, on which file, and the system's own words) up to the
+// command that shows it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ enum class Fault {
   OutOfMemory,          // the data chunk cannot be held in memory
   TooLarge,             // more than a WAV header can count
   WriteFailed,          // creating, writing, syncing or replacing the output failed
+  NotPng,               // not a PNG image, or one that cannot be decoded
+  WrongSize,            // an image of a size that no picture has
 };
 
 struct FileError {

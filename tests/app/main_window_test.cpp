@@ -1,6 +1,9 @@
 // Start-up of the main window on the control model, its messages and the sound-tools items.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 #include "app/startup.h"
 #include "support/test_world.h"
 
@@ -29,9 +32,10 @@ TEST(MainWindow, StartsWithTheGuidanceLinesAndTheDefaultsLaterCommandsRead) {
 
   std::vector<std::string> items;
   for (const ui::MenuItem* item : f.PopupMenu1.Items()) items.push_back(item->Caption());
-  EXPECT_EQ(items, (std::vector<std::string>{"新規作成", "開く...", "保存...", "-",
-                                             "ボリュームコントロール", "オーディオのプロパティ",
-                                             "-", "Rch", "-", "コピー", "貼り付け"}));
+  EXPECT_EQ(items, (std::vector<std::string>{
+                       "新規作成", "開く...", "保存...", "-", "ボリュームコントロール",
+                       "オーディオのプロパティ", "-", "Rch", "-", "コピー", "貼り付け", "-",
+                       "画像の書き出し...", "画像の読み込み...", "ウェーブテーブルの書き出し..."}));
   ASSERT_EQ(f.SystemMenu.size(), 1u);
   EXPECT_EQ(f.SystemMenu[0].id, 100u);
   EXPECT_EQ(f.SystemMenu[0].caption, "ﾊﾞｰｼﾞｮﾝ情報");
@@ -106,8 +110,12 @@ class FakeFrontend : public Frontend {
   std::string exception;
   bool throwInRun = false;
   bool playInRun = false;
-  void Run(TForm1& f1, TForm2& f2, const std::function<void()>& started) override {
+  RecordingHandOver* handOver = nullptr;  // when set: whether it listened while the windows ran
+  bool listenedWhileRunning = false;
+  void Run(TForm1& f1, TForm2& f2, const std::function<void()>& started,
+           const std::function<void(const std::string&)>&) override {
     ran = true;
+    if (handOver) listenedWhileRunning = handOver->listening;
     started();
     EXPECT_FALSE(f2.Visible());
     EXPECT_EQ(f1.Memo1.Lines().size(), 2u);
@@ -121,35 +129,79 @@ TEST(Startup, ASecondInstanceShowsTheBoxAndOpensNoWindow) {
   TestWorld w;  // for its services
   FakeLock lock;
   lock.free = false;
+  RecordingHandOver handOver;
   FakeFrontend frontend;
   w.dialogs.AnswerBox(ui::IDOK);
-  EXPECT_EQ(RunSonoquill(w.services, lock, frontend), 0);
+  EXPECT_EQ(RunSonoquill(w.services, lock, handOver, frontend), 0);
   EXPECT_FALSE(frontend.ran);
   ASSERT_EQ(w.dialogs.shown.size(), 1u);
   EXPECT_EQ(w.dialogs.shown[0].text, "すでに起動しています。");
   EXPECT_EQ(w.dialogs.shown[0].title, "Sonoquill");
   EXPECT_EQ(w.dialogs.shown[0].flags, ui::MB_ICONSTOP);
+  EXPECT_TRUE(handOver.sent.empty());
+  EXPECT_EQ(handOver.listens, 0);
+}
+
+// "Open with" while the program runs: the file goes to the running program and this start ends
+// without a box, or says on stderr that the running program did not answer.
+TEST(Startup, ASecondStartWithAFileHandsItOverWithoutABox) {
+  const struct {
+    bool reachable;
+    int exitCode;
+    std::string stderrText;
+  } cases[] = {
+      {true, 0, ""},
+      {false, 1,
+       "Sonoquill: 起動中の Sonoquill から応答がないため、ファイルを渡せませんでした: "
+       "曲.wav\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reachable ? "reachable" : "unreachable");
+    TestWorld w;
+    FakeLock lock;
+    lock.free = false;
+    RecordingHandOver handOver;
+    handOver.reachable = c.reachable;
+    FakeFrontend frontend;
+    std::ostringstream err;
+    std::streambuf* const old = std::cerr.rdbuf(err.rdbuf());
+    const int code = RunSonoquill(w.services, lock, handOver, frontend, std::string("曲.wav"));
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(err.str(), c.stderrText);
+    EXPECT_EQ(handOver.sent, std::vector<std::string>{"曲.wav"});
+    EXPECT_TRUE(w.dialogs.shown.empty()) << w.dialogs.shown[0].text;
+    EXPECT_FALSE(frontend.ran);
+    EXPECT_EQ(handOver.listens, 0);
+  }
 }
 
 TEST(Startup, RunsTheWindowsAndReleasesTheLockAlsoAfterAnEscapedError) {
   for (bool fail : {false, true}) {
     TestWorld w;
     FakeLock lock;
+    RecordingHandOver handOver;
     FakeFrontend frontend;
     frontend.throwInRun = fail;
-    EXPECT_EQ(RunSonoquill(w.services, lock, frontend), 0);
+    frontend.handOver = &handOver;
+    EXPECT_EQ(RunSonoquill(w.services, lock, handOver, frontend), 0);
     EXPECT_TRUE(frontend.ran);
     EXPECT_TRUE(lock.released);
     EXPECT_EQ(frontend.exception, fail ? "boom" : "");
+    // Second starts reach the program exactly while its windows run.
+    EXPECT_TRUE(frontend.listenedWhileRunning);
+    EXPECT_FALSE(handOver.listening);
+    EXPECT_TRUE(handOver.sent.empty());
   }
 }
 
 TEST(Startup, TheDeviceStopsBeforeTheWindowsThatOwnItsBuffersGo) {
   TestWorld w;
   FakeLock lock;
+  RecordingHandOver handOver;
   FakeFrontend frontend;
   frontend.playInRun = true;
-  EXPECT_EQ(RunSonoquill(w.services, lock, frontend), 0);
+  EXPECT_EQ(RunSonoquill(w.services, lock, handOver, frontend), 0);
   EXPECT_EQ(w.device.OpenCount(), 1);
   EXPECT_FALSE(w.device.IsOpen());
   EXPECT_EQ(w.device.QueuedCount(), 0u);

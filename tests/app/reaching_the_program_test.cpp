@@ -2,13 +2,14 @@
 // and a file given at start.
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "support/test_world.h"
 #include "support/wav_files.h"
 
 namespace {
 
 TEST(CommandLine, FilesAndOptionsAreReadAsAShellUserExpects) {
+  using cli::CommandLine;
   using Action = CommandLine::Action;
   const struct {
     std::vector<std::string> arguments;
@@ -29,14 +30,14 @@ TEST(CommandLine, FilesAndOptionsAreReadAsAShellUserExpects) {
       {{"-"}, Action::Run, "-", {}, ""},
   };
   for (const auto& c : cases) {
-    const CommandLine line = ParseCommandLine(c.arguments);
+    const CommandLine line = cli::ParseCommandLine(c.arguments);
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(line.ignoredFiles, c.ignored);
     EXPECT_EQ(line.unknownOption, c.unknown);
   }
-  EXPECT_NE(UsageText().find("--version"), std::string::npos);
+  EXPECT_NE(cli::UsageText().find("--version"), std::string::npos);
 }
 
 // A copy of a 40 x 30 region in Copy mode, as a user makes it in `f`.
@@ -143,7 +144,8 @@ class ShowingFrontend : public Frontend {
  public:
   std::function<void(TForm1&)> check;
   bool ran = false;
-  void Run(TForm1& f1, TForm2&, const std::function<void()>& started) override {
+  void Run(TForm1& f1, TForm2&, const std::function<void()>& started,
+           const std::function<void(const std::string&)>&) override {
     ran = true;
     started();
     check(f1);
@@ -159,6 +161,7 @@ TEST(Startup, AFileGivenAtStartOpensAsOpenDoesAfterItsDialog) {
   {
     TestWorld w;
     NoLock lock;
+    RecordingHandOver handOver;
     ShowingFrontend frontend;
     frontend.check = [&](TForm1& f) {
       EXPECT_EQ(f.Memo1.Lines()[2], good);
@@ -167,12 +170,13 @@ TEST(Startup, AFileGivenAtStartOpensAsOpenDoesAfterItsDialog) {
       EXPECT_FALSE(f.RadioGroup1.Enabled());
       EXPECT_TRUE(w.dialogs.openOptions.empty()) << "no dialog";
     };
-    EXPECT_EQ(RunSonoquill(w.services, lock, frontend, good), 0);
+    EXPECT_EQ(RunSonoquill(w.services, lock, handOver, frontend, good), 0);
     EXPECT_TRUE(frontend.ran);
   }
   {
     TestWorld w;
     NoLock lock;
+    RecordingHandOver handOver;
     ShowingFrontend frontend;
     w.dialogs.AnswerBox(ui::IDOK);
     frontend.check = [&](TForm1& f) {
@@ -181,8 +185,81 @@ TEST(Startup, AFileGivenAtStartOpensAsOpenDoesAfterItsDialog) {
       EXPECT_TRUE(f.RadioGroup1.Enabled()) << "still drawing";
       EXPECT_EQ(f.StatusBar1.PanelText(2), "");
     };
-    EXPECT_EQ(RunSonoquill(w.services, lock, frontend, bad), 0);
+    EXPECT_EQ(RunSonoquill(w.services, lock, handOver, frontend, bad), 0);
     EXPECT_TRUE(frontend.ran);
+  }
+}
+
+// The running program's windows get files from second starts ("Open with" in a file manager).
+class HandingOverFrontend : public Frontend {
+ public:
+  std::vector<std::string> files;
+  int raised = 0;
+  std::function<void(TForm1&)> check;
+  void Run(TForm1& f1, TForm2&, const std::function<void()>& started,
+           const std::function<void(const std::string&)>& handedOver) override {
+    f1.OnBroughtToFront = [this] { ++raised; };
+    started();
+    for (const std::string& file : files) handedOver(file);
+    check(f1);
+  }
+  void ShowException(const std::string& what) override { ADD_FAILURE() << what; }
+};
+
+// What the main window shows after an Open: its log, the boxes, the format panel, and the data
+// it loaded.
+struct Opened {
+  std::vector<std::string> memo;
+  std::vector<std::string> boxes;
+  std::string format;
+  std::uint32_t loadedBytes;
+  bool operator==(const Opened& o) const {
+    return memo == o.memo && boxes == o.boxes && format == o.format && loadedBytes == o.loadedBytes;
+  }
+};
+
+Opened Look(TForm1& f, const ScriptedDialogs& dialogs) {
+  Opened seen{f.Memo1.Lines(), {}, f.StatusBar1.PanelText(2), f.app.LoadedDataBytes};
+  for (const ShownBox& box : dialogs.shown) seen.boxes.push_back(box.title + ": " + box.text);
+  return seen;
+}
+
+std::string Describe(const Opened& o) {
+  return testing::PrintToString(o.memo) + " " + testing::PrintToString(o.boxes) + " " + o.format +
+         " " + std::to_string(o.loadedBytes);
+}
+
+TEST(Startup, AFileHandedOverOpensAsOpenDoesAfterItsDialogAndRaisesTheMainWindow) {
+  TempDir dir;
+  const std::string good = dir.Write("曲.wav", Wave16(2, 8000, PatternSamples(16000)));
+  const std::string bad =
+      dir.Write("eight.wav", RiffBytes({FmtChunk(1, 1, 8000, 8), DataChunk({1, 2})}));
+  for (const std::string& file : {good, bad}) {
+    SCOPED_TRACE(file);
+    // The user's way: "開く..." and its dialog.
+    TestWorld byDialog;
+    byDialog.dialogs.AnswerOpen(file);
+    byDialog.dialogs.AnswerAnyBox = [](const ShownBox&) { return ui::IDOK; };
+    byDialog.form1.K4Click();
+    const Opened expected = Look(byDialog.form1, byDialog.dialogs);
+    ASSERT_GT(expected.memo.size(), 2u) << "the Open wrote nothing";
+
+    TestWorld w;
+    w.dialogs.AnswerAnyBox = [](const ShownBox&) { return ui::IDOK; };
+    NoLock lock;
+    RecordingHandOver handOver;
+    HandingOverFrontend frontend;
+    frontend.files = {file};
+    bool checked = false;
+    frontend.check = [&](TForm1& f) {
+      checked = true;
+      const Opened seen = Look(f, w.dialogs);
+      EXPECT_TRUE(seen == expected) << Describe(seen) << "\n  expected " << Describe(expected);
+      EXPECT_EQ(frontend.raised, 1);
+      EXPECT_TRUE(w.dialogs.openOptions.empty()) << "no dialog";
+    };
+    EXPECT_EQ(RunSonoquill(w.services, lock, handOver, frontend), 0);
+    EXPECT_TRUE(checked);
   }
 }
 

@@ -1,16 +1,23 @@
 // The Qt message boxes and file dialogs behind the program's dialog services, and the glyph
 // source for Japanese text drawn into pictures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +25,8 @@
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_glyph_source.h"
 #include "platform/gdi/canvas.h"
+#include "platform/os/cross_thread_poster.h"
+#include "platform/os/session_end_signal.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -112,6 +121,30 @@ TEST(QtMessageBoxService, ABoxClosedWithoutAnAnswerCountsAsNo) {
   desktop::QtMessageBoxService boxes;
   WhenModalShows([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->reject(); });
   EXPECT_EQ(boxes.Show("消去しますか？", "Sonoquill", ui::MB_YESNO), ui::IDNO);
+}
+
+// A refused second start's box stands before any window and message pump: a session end
+// (SIGTERM) closes it at once with the cautious answer, so the start ends as the program would.
+TEST(QtMessageBoxService, ASessionEndClosesABoxShownWithoutTheWindowsPump) {
+  ModalWatchdog watchdog;
+  ui::MessageQueue queue;
+  os::CrossThreadPoster poster(queue, {ui::WM_QUERYENDSESSION});
+  os::InstallSessionEndSignal(poster);
+  desktop::QtMessageBoxService boxes;
+  boxes.CloseOnSessionEnd(poster.WakeFd());
+  for (const auto& [flags, answer] : {std::pair{ui::MB_ICONSTOP, ui::IDOK},
+                                      std::pair{ui::MB_YESNO | ui::MB_ICONQUESTION, ui::IDNO}}) {
+    bool signalled = false;
+    WhenModalShows([&](QWidget*) {
+      signalled = true;
+      std::raise(SIGTERM);
+    });
+    EXPECT_EQ(boxes.Show("すでに起動しています。", "Sonoquill", flags), answer);
+    EXPECT_TRUE(signalled);
+    std::uint64_t wakeUps = 0;
+    ASSERT_EQ(::read(poster.WakeFd(), &wakeUps, sizeof wakeUps), 8);  // taken for the next case
+  }
+  os::RemoveSessionEndSignal();
 }
 
 TEST(QtMessageBoxService, TheTestModeAnswersEachShownBoxWithItsDefaultButton) {
@@ -214,6 +247,49 @@ TEST(QtFileDialogService, TheOpenDialogGivesTheChosenPathAndRefusesOneTooLongFor
   });
   EXPECT_EQ(files.AskOpen(kWaveOptions), std::nullopt);
   EXPECT_TRUE(warned);
+}
+
+// Whether every column of the dialog's list of files is as wide as its header and its texts.
+bool ColumnsReadWhole(QFileDialog& dialog, std::string& widths) {
+  // What the view's texts need is public on the item view, protected on the tree view.
+  QAbstractItemView* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (files == nullptr || files->model()->rowCount(files->rootIndex()) == 0) return false;
+  const QHeaderView* header = static_cast<QTreeView*>(files)->header();
+  bool whole = header->count() >= 4;
+  widths.clear();
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    const int needed = std::max(files->sizeHintForColumn(column), header->sectionSizeHint(column));
+    widths += std::to_string(header->sectionSize(column)) + "/" + std::to_string(needed) + " ";
+    whole = whole && header->sectionSize(column) >= needed;
+  }
+  return whole;
+}
+
+TEST(QtFileDialogService, BothDialogsOpenWideEnoughForTheNameSizeTypeAndDateToReadWhole) {
+  ModalWatchdog watchdog;
+  TempDir dir;
+  dir.Write("声のサンプル_2026-12-01 ドラムループ.wav", std::vector<std::uint8_t>(264644, 0));
+  desktop::QtFileDialogService files;
+  const QSize expected =
+      QSize(800, 520).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
+  int checked = 0;
+  const auto check = [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), expected);
+    dialog->setDirectory(InDir(dir));
+    std::string widths;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ColumnsReadWhole(*dialog, widths); }, 5000))
+        << "column widths / needed: " << widths;
+    ++checked;
+    dialog->reject();
+  };
+  WhenModalShows(check);
+  EXPECT_EQ(files.AskOpen(kWaveOptions), std::nullopt);
+  WhenModalShows(check);
+  EXPECT_FALSE(files.AskSave(kWaveOptions).confirmed);
+  EXPECT_EQ(checked, 2);
 }
 
 TEST(QtGlyphSource, JapaneseTextIsDrawnIntoPicturesInExactlyTwoColours) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -11,6 +12,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <algorithm>
 #include <set>
 
 #include "desktop/radio_group_widget.h"
@@ -64,6 +67,49 @@ TEST(FormWindow, ACaptionOfTheUiFontIsNeverCutInTheRadioGroups) {
         EXPECT_GE(item->width(), item->fontMetrics().horizontalAdvance(item->text()) + 14)
             << group->objectName().toStdString() << " " << item->text().toStdString();
         EXPECT_LE(item->geometry().right(), group->width()) << item->text().toStdString();
+      }
+    }
+  }
+}
+
+// Each group paints its caption on the frame's top line and the frame round the buttons: what
+// the group paints itself (without its buttons, on a colour it never uses) reaches into no
+// button, the line shows right of the caption, and every button is tall enough for its circle
+// and its text.
+TEST(FormWindow, ARadioGroupsCaptionSitsOnItsFrameLineAndItsButtonsBelowIt) {
+  DesktopWorld d;
+  const QColor untouched(255, 0, 255);
+  for (desktop::FormWindow* window : {&d.window1, &d.window2}) {
+    for (auto* group : window->findChildren<desktop::RadioGroupWidget*>()) {
+      SCOPED_TRACE(window->objectName().toStdString() + "." + group->objectName().toStdString());
+      QImage own(group->size(), QImage::Format_RGB32);
+      own.fill(untouched);
+      group->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+      const auto painted = [&](int x, int y) { return own.pixelColor(x, y) != untouched; };
+
+      const QRect caption = group->CaptionRect();
+      const QRect frame = group->FrameRect();
+      EXPECT_EQ(frame.top(), caption.center().y());
+      EXPECT_GE(caption.top(), 0);
+      EXPECT_EQ(frame.bottom(), group->height() - 1);
+      const int lineRight = frame.right() - 2;
+      int line = 0;
+      for (int x = caption.right() + 1; x <= lineRight; ++x) line += painted(x, frame.top());
+      EXPECT_EQ(line, lineRight - caption.right()) << "the top line right of the caption";
+
+      for (int i = 0; i < group->ItemCount(); ++i) {
+        const QRadioButton* item = group->Item(i);
+        const QRect place = item->geometry();
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_GT(place.top(), caption.bottom());
+        EXPECT_GE(place.height(), std::max(item->style()->pixelMetric(
+                                               QStyle::PM_ExclusiveIndicatorHeight, nullptr, item),
+                                           item->fontMetrics().height()));
+        int crossing = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+          for (int x = place.left(); x <= place.right(); ++x) crossing += painted(x, y);
+        }
+        EXPECT_EQ(crossing, 0) << "pixels of the frame or caption inside the button";
       }
     }
   }
@@ -219,7 +265,8 @@ TEST(FormWindow, ThePopupMenuIsPreparedByItsHandlerThenShowsItsItemsInOrder) {
   // them.
   EXPECT_EQ(shown, (QStringList{"新規作成\tCtrl+N", "開く...\tCtrl+O", "保存...\tCtrl+S", "-",
                                 "ボリュームコントロール", "オーディオのプロパティ", "-", "Rch", "-",
-                                "コピー\tCtrl+C", "貼り付け\tCtrl+V"}));
+                                "コピー\tCtrl+C", "貼り付け\tCtrl+V", "-", "画像の書き出し...",
+                                "画像の読み込み...", "ウェーブテーブルの書き出し..."}));
   const QList<QAction*> actions = menu->actions();
   EXPECT_FALSE(actions[9]->isEnabled()) << "copy, disabled by the popup handler";
   EXPECT_FALSE(actions[10]->isEnabled()) << "paste, disabled at start";

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,50 +112,101 @@ TEST(PopupMenu, ARightClickOnTheLogOpensTheMainWindowsMenu) {
   QMenu* menu = d.window1.PopupMenuWidget();
   ASSERT_NE(menu, nullptr) << "the log's own text menu opened instead";
   EXPECT_TRUE(menu->isVisible());
-  EXPECT_EQ(menu->actions().size(), 11);
+  EXPECT_EQ(menu->actions().size(), 15);
   menu->close();
 }
 
-// Sends a drag that enters the window and drops at (100, 100); whether the window took it.
-bool DropOn(desktop::FormWindow& window, QMimeData& data) {
+// A drag that enters the window and drops at (100, 100): whether the window took it as it
+// entered (what the pointer shows while dragging) and whether it took the drop.
+struct DragAnswer {
+  bool entered;
+  bool dropped;
+};
+DragAnswer DragOnto(desktop::FormWindow& window, QMimeData& data) {
   QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&window, &enter);
-  if (!enter.isAccepted()) return false;
+  // Sent whatever the answer, so that a drop the enter refused is seen to be refused too.
   QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&window, &drop);
-  return drop.isAccepted();
+  return {enter.isAccepted(), drop.isAccepted()};
 }
 
-TEST(Drops, ALocalFileDroppedOnEitherWindowOpensAndAnythingElseIsRefused) {
+QUrl Local(const std::string& path) {
+  return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+TEST(Drops, OnlyOneLocalWaveFileIsTakenAndAnythingElseIsRefusedWhileDragging) {
+  TempDir dir;
+  const auto wave = Wave16(1, 8000, PatternSamples(8000));
+  const std::string mono = dir.Write("声.wav", wave);
+  const std::string other = dir.Write("other.wav", wave);
+  // Whatever they hold, names without the ".wav" ending are not taken.
+  const std::string text = dir.Write("notes.txt", wave);
+  const std::string bare = dir.Write("songwav", wave);
+  const std::string doubled = dir.Write("song.wav.txt", wave);
+
+  struct Refused {
+    const char* what;
+    std::function<void(QMimeData&)> fill;
+  };
+  const std::vector<Refused> refused = {
+      {"text naming a WAV file", [&](QMimeData& m) { m.setText(QString::fromStdString(mono)); }},
+      {"a remote WAV file", [](QMimeData& m) { m.setUrls({QUrl("https://sonoquill.org/a.wav")}); }},
+      {"a .txt file", [&](QMimeData& m) { m.setUrls({Local(text)}); }},
+      {"a name ending in wav without the dot", [&](QMimeData& m) { m.setUrls({Local(bare)}); }},
+      {"a name with .wav inside", [&](QMimeData& m) { m.setUrls({Local(doubled)}); }},
+      {"two WAV files",
+       [&](QMimeData& m) {
+         m.setUrls({Local(mono), Local(other)});
+       }},
+      {"a WAV file and a remote one",
+       [&](QMimeData& m) {
+         m.setUrls({QUrl("https://sonoquill.org/x.wav"), Local(mono)});
+       }},
+      {"no files at all", [](QMimeData& m) { m.setUrls({}); }},
+  };
+  DesktopWorld d;
+  for (desktop::FormWindow* window : {&d.window1, &d.window2}) {
+    for (const Refused& drag : refused) {
+      SCOPED_TRACE(window->objectName().toStdString() + ": " + drag.what);
+      QMimeData data;
+      drag.fill(data);
+      const DragAnswer answer = DragOnto(*window, data);
+      EXPECT_FALSE(answer.entered);
+      EXPECT_FALSE(answer.dropped);
+      EXPECT_EQ(d.world.app.LoadedDataBytes, 0u);
+    }
+  }
+}
+
+TEST(Drops, ALocalWaveFileDroppedOnEitherWindowOpensWhateverTheCaseOfItsEnding) {
   TempDir dir;
   const std::string mono = dir.Write("声.wav", Wave16(1, 8000, PatternSamples(8000)));
-  const std::string stereo = dir.Write("second.wav", Wave16(2, 8000, PatternSamples(16000)));
+  const std::string stereo = dir.Write("SECOND.WAV", Wave16(2, 8000, PatternSamples(16000)));
+  const std::string mixed = dir.Write("third.Wav", Wave16(1, 8000, PatternSamples(16000)));
   DesktopWorld d;
   const auto& memo = d.world.form1.Memo1;
 
-  QMimeData text;
-  text.setText(QString::fromStdString(mono));
-  EXPECT_FALSE(DropOn(d.window1, text));
-  QMimeData remote;
-  remote.setUrls({QUrl("https://sonoquill.org/song.wav")});
-  EXPECT_FALSE(DropOn(d.window1, remote));
-  EXPECT_EQ(d.world.app.LoadedDataBytes, 0u);
-
-  // Several files: the first local one opens.
-  QMimeData files;
-  files.setUrls({QUrl("https://sonoquill.org/x.wav"),
-                 QUrl::fromLocalFile(QString::fromStdString(mono)),
-                 QUrl::fromLocalFile(QString::fromStdString(stereo))});
-  EXPECT_TRUE(DropOn(d.window1, files));
+  QMimeData first;
+  first.setUrls({Local(mono)});
+  const DragAnswer answer = DragOnto(d.window1, first);
+  EXPECT_TRUE(answer.entered);
+  EXPECT_TRUE(answer.dropped);
   EXPECT_EQ(d.world.app.LoadedFileName, mono);
   EXPECT_EQ(d.world.app.LoadedDataBytes, 16000u);
   EXPECT_EQ(memo.Lines().back(), "");
 
   QMimeData second;
-  second.setUrls({QUrl::fromLocalFile(QString::fromStdString(stereo))});
-  EXPECT_TRUE(DropOn(d.window2, second));
+  second.setUrls({Local(stereo)});
+  EXPECT_TRUE(DragOnto(d.window2, second).dropped);
   EXPECT_EQ(d.world.app.LoadedFileName, stereo);
   EXPECT_EQ(d.world.form1.settings.ChannelCount(), 2);
+
+  QMimeData third;
+  third.setUrls({Local(mixed)});
+  EXPECT_TRUE(DragOnto(d.window1, third).dropped);
+  EXPECT_EQ(d.world.app.LoadedFileName, mixed);
+  EXPECT_EQ(d.world.app.LoadedDataBytes, 32000u);
 }
 
 // A stereo file of `bytes` bytes of silence: read and written in several pieces, each of which
@@ -201,9 +253,9 @@ TEST(Drops, AFileDroppedWhileALongOpenOrSaveRepaintsIsRefused) {
             &d.window1,
             [&] {
               QMimeData files;
-              files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+              files.setUrls({Local(dropped)});
               ++drops;
-              if (DropOn(d.window1, files)) ++taken;
+              if (DragOnto(d.window1, files).dropped) ++taken;
             },
             Qt::QueuedConnection);
       }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop needs to find Sonoquill,
-# with the validators a distribution runs on it: the desktop entry, the AppStream metadata, the
+# with the validators a distribution runs on it: the desktop entry, the AppStream metadata (and
+# the catalog a software centre reads it into, each language's text in its own language), the
 # icon and the manual page. Then makes the Debian package and checks that it holds the same
 # files, names what the program needs at run time, carries the licence, and that lintian finds
 # neither an error nor a warning in it.
@@ -46,6 +47,38 @@ appstreamcli validate --no-net --strict "$metainfo" >"$work/validate.log" 2>&1 |
 appstreamcli validate-tree --no-net --strict "$root" >"$work/validate.log" 2>&1 ||
   fail "appstreamcli validate-tree:"$'\n'"$(cat "$work/validate.log")"
 
+# What a software centre shows: the tree composed into a catalog the way a distribution reads
+# metadata, converted to DEP-11 YAML. Each language's description holds only its own text:
+# under C the untranslated paragraphs and list items, under ja as many, each in Japanese.
+appstreamcli compose --no-net --origin=sonoquill --result-root="$work/catalog" "$root" \
+  >"$work/compose.log" 2>&1 || fail "appstreamcli compose:"$'\n'"$(cat "$work/compose.log")"
+zcat "$work/catalog/usr/share/swcatalog/xml/sonoquill.xml.gz" >"$work/catalog.xml" ||
+  fail "appstreamcli compose made no catalog:"$'\n'"$(cat "$work/compose.log")"
+appstreamcli convert "$work/catalog.xml" "$work/catalog.yml" >"$work/convert.log" 2>&1 ||
+  fail "appstreamcli convert:"$'\n'"$(cat "$work/convert.log")"
+# The paragraphs and list items of one language's description, one a line.
+description_items() {
+  awk -v want="$1" '
+    /^Description:/ { inside = 1; next }
+    inside && /^[^ ]/ { inside = 0 }
+    inside && /^  [^ ]+: / { lang = substr($1, 1, length($1) - 1); next }
+    inside && lang == want { print }' "$work/catalog.yml" |
+    tr '\n' ' ' | grep -oE '<(p|li)>[^<]*</(p|li)>' || true
+}
+japanese='[\p{Hiragana}\p{Katakana}\p{Han}]'
+untranslated="$(grep -cE '<(p|li)>' "$metainfo")"
+items_c="$(description_items C)"
+items_ja="$(description_items ja)"
+[ "$(grep -c . <<<"$items_c")" -eq "$untranslated" ] ||
+  fail "the catalog's C description holds other than the $untranslated untranslated paragraphs" \
+    "and items:"$'\n'"$items_c"
+! LC_ALL=C.UTF-8 grep -qP "$japanese" <<<"$items_c" ||
+  fail "the catalog's C description holds Japanese:"$'\n'"$items_c"
+[ "$(grep -c . <<<"$items_ja")" -eq "$untranslated" ] ||
+  fail "the catalog's ja description does not hold $untranslated paragraphs and items:"$'\n'"$items_ja"
+! LC_ALL=C.UTF-8 grep -vqP "$japanese" <<<"$items_ja" ||
+  fail "the catalog's ja description holds untranslated text:"$'\n'"$items_ja"
+
 manpage="$prefix/share/man/man1/sonoquill.1.gz"
 test -f "$manpage" || fail "manual page man1/sonoquill.1.gz missing"
 gzip -t "$manpage" || fail "manual page is not a whole gzip file"
@@ -60,7 +93,7 @@ lexgrog "$manpage" | grep -qF '"sonoquill - ' ||
 rendered="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$manpage")"
 # What a user looks up must be there, in the page as printed.
 for text in 'sonoquill [FILE]' '--version' '--help' 'EXIT STATUS' 'XDG_RUNTIME_DIR' \
-  'Sonoquill.lock' 'すでに起動しています。' 'Ctrl+G'; do
+  'Sonoquill.lock' 'すでに起動しています。' 'Ctrl+G' '--wavetable' '--render' '--draw'; do
   grep -qF -- "$text" <<<"$rendered" || fail "the manual page does not show $text"
 done
 

@@ -2,11 +2,17 @@
 """The real program as processes, under Qt's offscreen platform (no display needed).
 
 - Without any display it says so and exits 1 instead of letting Qt abort; --version and --help
-  answer without one (also while another instance runs), and an unknown option exits 2.
+  answer without one (also while another instance runs), and an unknown option exits 2; so do
+  the conversions (--draw, --render, --wavetable), which exit 1 with one line when they fail.
 - Two starts at once: exactly one keeps running; the other shows "すでに起動しています。" and
   exits 0. Nobody can press a button under the offscreen platform, so the runs set
   SONOQUILL_TEST_AUTOCLOSE_BOXES=0: each box is still shown, answers itself with its default
   button and is written to stderr with its answer, which is what this test reads.
+- A second start with a file ("Open with" in a file manager) hands it to the running program and
+  exits 0 without a box; the running program opens it, relative to the second start's folder,
+  and shows the box that file gets (an 8-bit file here). When the running program does not
+  answer (it is stopped), the second start says so on stderr and exits 1 within a few seconds,
+  and the file is not opened when the program goes on.
 - SIGTERM (how a session manager ends programs) closes the running one through its close
   handler: exit code 0, not death by the signal, and the instance lock is free again.
 
@@ -16,6 +22,7 @@ usage: instance_and_session_end.py PATH/TO/sonoquill
 """
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -29,9 +36,27 @@ def fail(message):
     sys.exit(1)
 
 
-def start(program, env, args=()):
-    return subprocess.Popen([program, *args], env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+HANDED_OVER_BOX = "message box [Sonoquill] 16bitフォーマット以外のファイルは非対応です。 -> OK"
+UNREACHABLE = "Sonoquill: 起動中の Sonoquill から応答がないため、ファイルを渡せませんでした: "
+
+
+def start(program, env, args=(), log=None, cwd=None):
+    """The program's output goes to pipes, or with `log` to that file, which can be read while
+    the program runs."""
+    if log is None:
+        return subprocess.Popen([program, *args], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, cwd=cwd)
+    with open(log, "wb") as out:
+        return subprocess.Popen([program, *args], env=env, stdout=out, stderr=out, cwd=cwd)
+
+
+def eight_bit_wav(path):
+    """A WAV file the program refuses with a box of its own: 8-bit samples."""
+    data = bytes([128, 130, 126, 128])
+    body = (b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 8000, 1, 8)
+            + b"data" + struct.pack("<I", len(data)) + data)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
 def check_options(program, env):
@@ -39,7 +64,10 @@ def check_options(program, env):
     cases = [(["--version"], 0, "Sonoquill version 1.03\n", None),
              (["--help"], 0, "Usage: sonoquill [FILE]", None),
              (["-h", "song.wav"], 0, "Usage: sonoquill [FILE]", None),
-             (["--bogus"], 2, None, "unknown option --bogus\nUsage: sonoquill [FILE]")]
+             (["--bogus"], 2, None, "unknown option --bogus\nUsage: sonoquill [FILE]"),
+             (["--draw", "in.wav"], 2, None, "--draw needs -o OUTPUT\nUsage: sonoquill [FILE]"),
+             (["--render", "/nonexistent/in.png", "-o", "/nonexistent/out.wav"], 1, None,
+              "sonoquill: cannot open /nonexistent/in.png: No such file or directory\n")]
     for args, code, out, err in cases:
         run = subprocess.run([program, *args], env=env, capture_output=True, timeout=30)
         stdout, stderr = run.stdout.decode(), run.stderr.decode()
@@ -60,8 +88,9 @@ def wait_any_exit(processes, timeout):
 
 
 def output(process):
+    """What a process started with pipes wrote (one with a log file writes there)."""
     out, err = process.communicate(timeout=10)
-    return out.decode("utf-8", "replace") + err.decode("utf-8", "replace")
+    return (out or b"").decode("utf-8", "replace") + (err or b"").decode("utf-8", "replace")
 
 
 def holds_open(pid, path):
@@ -109,7 +138,7 @@ def end_with_sigterm(process, what):
 
 
 def main():
-    program = sys.argv[1]
+    program = os.path.abspath(sys.argv[1])
     base = {k: v for k, v in os.environ.items()
             if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
 
@@ -142,15 +171,8 @@ def main():
         if running.poll() is not None:
             fail("the other start did not keep running:\n" + output(running))
         wait_until_locked(runtime, running)
-        # While it runs: the options still answer, and a start with a file is refused alike.
+        # While it runs: the options still answer.
         check_options(program, base)
-        with_file = start(program, env, ["song.wav"])
-        if wait_any_exit([with_file], timeout=30) != [with_file]:
-            with_file.kill()
-            fail("a second start with a file did not end")
-        text = output(with_file)
-        if with_file.returncode != 0 or REFUSAL not in text:
-            fail("a second start with a file: exit %d:\n%s" % (with_file.returncode, text))
         end_with_sigterm(running, "the running program")
 
         # The lock is free again: the next start runs, and SIGTERM right after its start-up
@@ -161,8 +183,80 @@ def main():
             fail("a start after the first ended was refused:\n" + output(again))
         end_with_sigterm(again, "a later start")
 
+        check_hand_over(program, env, runtime)
+
     print("ok: no display refused, the options answer without one; one of two starts runs, the "
-          "other refuses with exit 0, with a file too; SIGTERM closes with exit 0")
+          "other refuses with exit 0; a start with a file hands it over, or exits 1 when the "
+          "running program does not answer; SIGTERM closes with exit 0")
+
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def check_hand_over(program, env, runtime):
+    log = os.path.join(runtime, "running.log")
+    folder = os.path.join(runtime, "elsewhere")
+    os.mkdir(folder)
+    eight_bit_wav(os.path.join(folder, "eight.wav"))
+    running = start(program, env, log=log)
+    try:
+        hand_overs(program, env, runtime, folder, log, running)
+    finally:
+        if running.poll() is None:  # a check failed: leave nothing running
+            running.send_signal(signal.SIGCONT)
+            running.kill()
+            running.wait()
+
+
+def hand_overs(program, env, runtime, folder, log, running):
+    wait_until_locked(runtime, running)
+
+    # From another folder, by a relative name, as a file manager may start it.
+    hand_over(program, env, folder, log, running, boxes=1)
+
+    # A stopped program cannot answer: the second start gives up by itself.
+    running.send_signal(signal.SIGSTOP)
+    try:
+        began = time.monotonic()
+        stuck = start(program, env, ["eight.wav"], cwd=folder)
+        try:
+            stuck.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            stuck.kill()
+            fail("a second start waited for ever for a stopped program")
+        took = time.monotonic() - began
+        text = output(stuck)
+        if stuck.returncode != 1 or UNREACHABLE + "eight.wav" not in text:
+            fail("a second start to a stopped program: exit %d after %.1f s, expected 1 with "
+                 "the message:\n%s" % (stuck.returncode, took, text))
+    finally:
+        running.send_signal(signal.SIGCONT)
+    # Going on, the program finds the request of the start that gave up before the next one, and
+    # does not open that file: the next hand-over brings the second box, not the third.
+    hand_over(program, env, folder, log, running, boxes=2)
+    end_with_sigterm(running, "the program that took the files")
+    if read(log).count("message box") != 2:
+        fail("a file whose sender gave up was opened after all:\n" + read(log))
+
+
+def hand_over(program, env, folder, log, running, boxes):
+    """A second start with the 8-bit file ends at once with 0 and no box of its own; the
+    running program opens the file and shows its box, the `boxes`-th in its log."""
+    second = start(program, env, ["eight.wav"], cwd=folder)
+    if wait_any_exit([second], timeout=30) != [second]:
+        second.kill()
+        fail("a second start with a file did not end:\n" + output(second))
+    text = output(second)
+    if second.returncode != 0 or "message box" in text:
+        fail("a second start with a file: exit %d, expected 0 without a box:\n%s"
+             % (second.returncode, text))
+    deadline = time.monotonic() + 15
+    while read(log).count(HANDED_OVER_BOX) < boxes:
+        if time.monotonic() > deadline or running.poll() is not None:
+            fail("the running program did not open the file handed over:\n" + read(log))
+        time.sleep(0.05)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ captured by the file-backed ALSA device (see desktop_session.py).
   open-edit-save  "開く..." a file sox made, move the track bar to second 2, "決定", repaint,
                   "生成", "保存...": the saved file differs from the opened one in second 2 only.
   second-start    a second start while the first runs shows its box and ends when it is
-                  answered; the first runs on.
+                  answered, or at once on SIGTERM; the first runs on.
   keys-open-save  Ctrl+O opens a file sox made through the dialog, Ctrl+S saves it: the saved
                   data is the opened data.
   file-argument   a file named on the command line opens at start; Ctrl+S then saves the same
@@ -17,6 +17,19 @@ captured by the file-backed ALSA device (see desktop_session.py).
                   offscreen") open as files, and Qt takes neither for an option.
   refused-argument  an 8-bit file on the command line shows its box; the program stays in
                   drawing mode, so Ctrl+S saves three seconds of the generated block.
+  picture-files   through both windows' popup menus: a paint program's image (a smoothed line)
+                  imported into one picture, the strips and a wavetable exported; the files hold
+                  the new picture, the others as they were, and the wavetable's marker.
+  window-and-command-line  "開く..." a stereo file, second 1, "決定", "生成", "保存...": the
+                  command line's --draw and --render of the same second, without a display, give
+                  the same samples.
+  window-icons    a stereo file on the command line shows both windows; each carries the
+                  program's icon (_NET_WM_ICON) at the sizes panels use, drawn from its picture,
+                  and the window class the desktop entry names.
+  open-with       a second start with a file ("Open with" in a file manager) ends at once
+                  without a window, and the running program opens the file: its log shows what
+                  a start with that file shows, and Ctrl+S saves the same samples. Handed over
+                  while the version box is open, a file opens only after the box is answered.
 
 Each flow runs in its own session (display, sound server, runtime directory, session bus) and
 ends the program with SIGTERM, which must close it with exit code 0. Where a step must wait for the
@@ -51,9 +64,14 @@ PLAY = (8 + 37, 416 + 12)
 STOP = (112 + 37, 416 + 12)
 CONFIRM = (272 + 28, 440 + 12)
 TRACK_BAR_HANDLE = (264 + 6, 416 + 10)
+STEREO = (96 + 110, 256 + 22)
+# The log, Memo1.
+MEMO = (536, 304, 193, 137)
 # Popup-menu items, counted from the top without the separators.
 MENU_OPEN = 2
 MENU_SAVE = 3
+# The window menu's version item (after 最小化 and 閉じる).
+SYSTEM_MENU_VERSION = 3
 
 
 class FlowFailure(Exception):
@@ -234,6 +252,21 @@ class User:
         wait_for("the popup menu to close", lambda: popup not in self.visible_windows(), 10)
         return before
 
+    def popup_from_end(self, ups, window=None):
+        """Picks the item `ups` above the last one of a window's popup menu (the main window's
+        by default); returns the windows showing before."""
+        window = window or self.main
+        before = self.visible_windows()
+        left, top = self.geometry(window)
+        self.xdotool("windowraise", window)
+        self.xdotool("mousemove", "--sync", left + CANVAS[2] // 2, top + CANVAS[3] // 2)
+        self.xdotool("click", 3)
+        popup = self.wait_new_window(before, "the popup menu", timeout=10)
+        # With no item chosen yet, Up chooses the last one.
+        self.keys(*(["Up"] * (ups + 1)), "Return")
+        wait_for("the popup menu to close", lambda: popup not in self.visible_windows(), 10)
+        return before
+
     def shortcut(self, keys):
         """Presses a key combination in the main window; returns the windows showing before."""
         before = self.visible_windows()
@@ -268,6 +301,29 @@ class User:
                        env=self.session.env)
         with open(os.path.join(folder, name + ".log"), "w") as f:
             f.write(self.log())
+
+    def memo(self):
+        """The pixels of the log as the screen shows them."""
+        x, y, width, height = MEMO
+        return subprocess.run(["import", "-window", self.main, "-crop",
+                               "%dx%d+%d+%d" % (width, height, x, y), "+repage", "rgb:-"],
+                              env=self.session.env, capture_output=True, check=True).stdout
+
+    def settled_memo(self, before, what):
+        """The log once it shows something other than `before` and has stopped changing."""
+        shots = [before]
+
+        def settled():
+            shots.append(self.memo())
+            return shots[-1] != before and shots[-1] == shots[-2]
+        wait_for(what, settled, 20, 0.3)
+        return shots[-1]
+
+    def answer_box(self, box, what):
+        """Presses Return in the box `box` and waits for it to close."""
+        self.xdotool("windowfocus", "--sync", box)
+        self.keys("Return")
+        wait_for(what + " to close", lambda: box not in self.visible_windows(), 10)
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", self.main, path], env=self.session.env, check=True)
@@ -374,28 +430,34 @@ def open_edit_save(session, user, _options):
 
 
 def second_start(session, user, options):
-    second = session.spawn([options.program], log="second.log")
-    box = wait_for("the second start's box", lambda: user.boxes(second), 20)[0]
-    expect(user.visible_windows(second) == {box},
-           "the second start shows more than its box: %s" % user.visible_windows(second))
-    user.wait_tree("the second start's box to say so",
-                   lambda tree: accessibility.find(tree, name="すでに起動しています。"),
-                   process=second)
-    user.xdotool("windowfocus", "--sync", box)
-    user.keys("Return")
-    try:
-        code = second.wait(timeout=15)
-    except subprocess.TimeoutExpired:
-        raise FlowFailure("the second start did not end after its box was answered")
-    expect(code == 0, "the refused second start exited with %d" % code)
+    for answer in ("Return", "SIGTERM"):
+        second = session.spawn([options.program], log="second.log")
+        box = wait_for("the second start's box", lambda: user.boxes(second), 20)[0]
+        expect(user.visible_windows(second) == {box},
+               "the second start shows more than its box: %s" % user.visible_windows(second))
+        user.wait_tree("the second start's box to say so",
+                       lambda tree: accessibility.find(tree, name="すでに起動しています。"),
+                       process=second)
+        if answer == "Return":
+            user.xdotool("windowfocus", "--sync", box)
+            user.keys("Return")
+        else:
+            # A session manager ending the session: the box must not keep the start alive.
+            second.send_signal(signal.SIGTERM)
+        try:
+            code = second.wait(timeout=15 if answer == "Return" else 5)
+        except subprocess.TimeoutExpired:
+            raise FlowFailure("the second start did not end after its box got %s" % answer)
+        expect(code == 0, "the refused second start exited with %d after %s" % (code, answer))
     user.check_running()
     user.end_with_sigterm()
-    return "a second start shows its box, ends with 0 once it is answered; the first runs on"
+    return "a second start shows its box, ends with 0 once it is answered or at once on " \
+           "SIGTERM; the first runs on"
 
 
-def sox_file(session, name, *options):
+def sox_file(session, name, *options, channels=2):
     path = session.path(name)
-    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", *options, path,
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", str(channels), *options, path,
                     "synth", "2.5", "sine", "300", "sine", "500", "vol", "0.5"], check=True)
     return path
 
@@ -472,10 +534,220 @@ def refused_argument(session, user, options):
     return "the 8-bit file was refused with its box; Save then wrote the drawing mode's 3 s"
 
 
+def picture_rgb(strip, k):
+    """The RGB bytes of picture k of a 510 x 2400 strip, read by ImageMagick."""
+    return subprocess.run(["convert", strip, "-crop", "510x240+0+%d" % (240 * k), "+repage",
+                           "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+
+
+def pixel(rgb, x, y):
+    return tuple(rgb[3 * (510 * y + x):3 * (510 * y + x) + 3])
+
+
+def wavetable_marker(path):
+    """The chunk ids of a RIFF file and the text of its clm chunk."""
+    with open(path, "rb") as f:
+        data = f.read()
+    ids, marker, at = [], None, 12
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4].decode("latin-1"), struct.unpack("<I", data[at + 4:at + 8])[0]
+        ids.append(cid)
+        if cid == "clm ":
+            marker = data[at + 8:at + 8 + size].decode("latin-1")
+        at += 8 + size + size % 2
+    return ids, marker
+
+
+def picture_files(session, user, options):
+    line = session.path("line.png")
+    # A paint program's line: black, 3 pixels wide, smoothed with grey edges.
+    subprocess.run(["convert", "-size", "510x240", "xc:white", "-stroke", "black",
+                    "-strokewidth", "3", "-draw", "line 60,60 400,180", line], check=True)
+    # Stereo, so that the right-channel window shows.
+    shown = user.visible_windows()
+    user.click(STEREO)
+    right = user.wait_new_window(shown, "the right-channel window")
+    user.stroke([(50, 200), (450, 200)])
+    before, after = session.path("before.png"), session.path("after.png")
+    user.file_dialog(user.popup_from_end(2), before)
+    wait_for_file(before)
+    user.file_dialog(user.popup_from_end(1), line)
+    user.file_dialog(user.popup_from_end(2), after)
+    wait_for_file(after)
+    if options.shots:
+        user.screenshot(os.path.join(options.shots, "picture-import-main.png"))
+
+    new = picture_rgb(after, 0)
+    expect(pixel(new, 230, 120) == (0, 0, 0), "the imported line is not ink at (230, 120)")
+    expect(all(pixel(new, x, 200) != (0, 0, 0) for x in range(50, 451)),
+           "the stroke the import replaced is still there")
+    expect(all(picture_rgb(before, k) == picture_rgb(after, k) for k in range(1, 10)),
+           "pictures the import did not name changed")
+
+    table = session.path("table.wav")
+    user.file_dialog(user.popup_from_end(0), table)
+    wait_for_file(table)
+    ids, marker = wavetable_marker(table)
+    expect(ids == ["fmt ", "clm ", "data"], "the wavetable's chunks are %s" % ids)
+    expect(marker == "<!>2048 00000000 wavetable Sonoquill", "its marker is %r" % marker)
+
+    # The right-channel window's own items work on its own pictures.
+    user.file_dialog(user.popup_from_end(1, right), line)
+    right_strip = session.path("right.png")
+    user.file_dialog(user.popup_from_end(2, right), right_strip)
+    wait_for_file(right_strip)
+    if options.shots:
+        subprocess.run(["import", "-window", right,
+                        os.path.join(options.shots, "picture-import-right.png")],
+                       env=session.env, check=True)
+    expect(picture_rgb(right_strip, 0) == new, "the right window's import differs from the main's")
+    user.end_with_sigterm()
+    return "a smoothed line imported as ink in both windows; the strips and the wavetable hold it"
+
+
+def window_and_command_line(session, user, options):
+    opened, saved = sox_file(session, "both.wav", "-b", "16"), session.path("window.wav")
+    user.file_dialog(user.menu(MENU_OPEN), opened)
+    # The Open runs on the windows' thread: the clicks below wait in the queue until it ends.
+    user.click(TRACK_BAR_HANDLE)
+    user.keys("Home", "Right")
+    user.click(CONFIRM)
+    user.click(GENERATE)
+    user.file_dialog(user.shortcut("ctrl+s"), saved)
+    wait_for_file(saved)
+    user.end_with_sigterm()
+
+    headless = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    def run(*args):
+        result = subprocess.run([options.program, *args], env=headless, capture_output=True,
+                                text=True)
+        expect(result.returncode == 0, "%s exited %d: %s" % (args[0], result.returncode,
+                                                            result.stderr))
+    left, right, made = (session.path(n) for n in ("left.png", "right.png", "made.wav"))
+    run("--draw", opened, "-o", left, "--second", "1")
+    run("--draw", opened, "-o", right, "--second", "1", "--right")
+    run("--render", left, right, "-o", made)
+    window, command_line = read_wav(saved)[3], read_wav(made)[3]
+    second = 44100 * 4
+    expect(len(command_line) == second, "--render wrote %d bytes" % len(command_line))
+    expect(window[second:2 * second] == command_line,
+           "the window's second 1 differs from --draw then --render")
+    return "second 1 of the window's save equals --draw then --render of it, run without a display"
+
+
+def icons_of(user, window):
+    """{(width, height): [ARGB pixels]} of a window's _NET_WM_ICON."""
+    out = subprocess.run(["xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                          " = $0+", "_NET_WM_ICON"], env=user.session.env, capture_output=True,
+                         text=True).stdout
+    expect(" = " in out, "window %s carries no icon: %s" % (window, out.strip()))
+    values = [int(v) for v in out.split(" = ", 1)[1].split(",")]
+    icons = {}
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        icons[(width, height)] = values[2:2 + width * height]
+        values = values[2 + width * height:]
+    return icons
+
+
+def window_class(user, window):
+    out = subprocess.run(["xprop", "-id", window, "-notype", "WM_CLASS"], env=user.session.env,
+                         capture_output=True, text=True).stdout
+    return [part.strip().strip('"') for part in out.split(" = ", 1)[-1].split(",")]
+
+
+def window_icons(session, user, options):
+    _, user = start_with_file(session, user, options, "stereo.wav", "16")
+    right = user.wait_new_window({user.main}, "the right-channel window")
+    desktop_entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                 "packaging", "org.sonoquill.Sonoquill.desktop")
+    with open(desktop_entry) as f:
+        wm_class = [line.split("=", 1)[1].strip() for line in f
+                    if line.startswith("StartupWMClass=")]
+    for name, window in (("main", user.main), ("right-channel", right)):
+        icons = icons_of(user, window)
+        for side in (16, 32, 48, 64):
+            expect((side, side) in icons, "the %s window's icon lacks %dx%d: it has %s"
+                   % (name, side, side, sorted(icons)))
+        # The picture: a light yellow card framed in blue with a green pen, on nothing.
+        pixels = icons[(64, 64)]
+        card, frame, pen = 0xffffffe1, 0xff0000ff, 0xff008000
+        expect(pixels.count(card) > len(pixels) // 3 and frame in pixels and pen in pixels
+               and pixels[0] >> 24 == 0, "the %s window's icon is not the program's picture"
+               % name)
+        expect(len(wm_class) == 1 and wm_class[0] in window_class(user, window),
+               "the %s window's class %s does not hold the desktop entry's StartupWMClass %s"
+               % (name, window_class(user, window), wm_class))
+    user.end_with_sigterm()
+    return "both windows carry the program's icon at %s and the class %s" % (
+        ", ".join("%dx%d" % size for size in sorted(icons)), wm_class[0])
+
+
+def hand_over(session, user, path):
+    """A second start with `path`, as a file manager starts it: it ends at once with 0 and never
+    shows a window of its own."""
+    second = session.spawn([user.program.args[0], path], log="handing-over.log")
+    seen = set()
+
+    def ended():
+        seen.update(user.visible_windows(second))
+        return second.poll() is not None
+    wait_for("the start that hands the file over to end", ended, 20)
+    with open(session.path("handing-over.log"), errors="replace") as f:
+        said = f.read()
+    expect(second.returncode == 0 and not seen,
+           "the start that hands the file over: exit %d, %d windows:\n%s"
+           % (second.returncode, len(seen), said))
+
+
+def open_with(session, user, options):
+    # A mono file: the right-channel window stays away and the log shows whole.
+    path = sox_file(session, "open-with.wav", "-b", "16", channels=1)
+    hand_over(session, user, path)
+    shown = user.settled_memo(user.memo(), "the handed file's lines in the log")
+    save_same_samples(user, path, session.path("open-with-saved.wav"))
+
+    # What a start with that file shows is what the hand-over showed.
+    user = User(session, options.program, [path])
+    try:
+        wait_for("the log of a start with the file to show what the hand-over showed",
+                 lambda: user.memo() == shown, 20)
+    except SessionError:
+        raise FlowFailure("the log after the hand-over differs from the log of a start with "
+                          "the file")
+
+    # The version box is open: a file handed over now waits for it. The 8-bit file's own box
+    # tells when the file opened.
+    refused = sox_file(session, "open-with-8.wav", "-b", "8", channels=1)
+    user.to_front()
+    user.xdotool("windowfocus", "--sync", user.main)
+    before = user.visible_windows()
+    user.keys("F1")
+    menu = user.wait_new_window(before, "the window menu", timeout=10)
+    user.keys(*(["Down"] * SYSTEM_MENU_VERSION), "Return")
+    wait_for("the window menu to close", lambda: menu not in user.visible_windows(), 10)
+    version = user.wait_new_window(before, "the version box")
+    hand_over(session, user, refused)
+    time.sleep(1.0)  # nothing to wait for: the file must not open in this time
+    expect(user.visible_windows() - before == {version},
+           "the file handed over opened while the version box was open")
+    user.answer_box(version, "the version box")
+    box = user.wait_new_window(before, "the 8-bit file's box after the version box closed")
+    title = user.xdotool("getwindowname", box).strip()
+    expect(title == "Sonoquill", "the box after the hand-over is titled %r" % title)
+    user.answer_box(box, "the 8-bit file's box")
+    user.end_with_sigterm()
+    return "the start with the file ended at once without a window; the running program's log " \
+           "showed what a start with the file shows and Ctrl+S saved the same samples; behind " \
+           "the version box the file opened once the box was answered"
+
+
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "second-start": second_start, "keys-open-save": keys_open_save,
          "file-argument": file_argument, "option-named-files": option_named_files,
-         "refused-argument": refused_argument}
+         "refused-argument": refused_argument, "picture-files": picture_files,
+         "window-and-command-line": window_and_command_line, "window-icons": window_icons,
+         "open-with": open_with}
 
 
 def run_flow(name, options):
@@ -499,6 +771,7 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--screenshot", help="where draw-play-save saves the window after 生成")
     parser.add_argument("--evidence", help="folder for the screen and log of a failed flow")
+    parser.add_argument("--shots", help="folder for the windows that picture-files shows")
     parser.add_argument("flows", nargs="*", metavar="FLOW", help=", ".join(FLOWS))
     options = parser.parse_intermixed_args()
     unknown = [name for name in options.flows if name not in FLOWS]

@@ -10,7 +10,9 @@ checks for each window, "Sonoquill" and "Sonoquill - Rch":
 - from its Wayland requests (WAYLAND_DEBUG): it asks for one fixed size, minimum and maximum the
   same; its window geometry is exactly that size from the surface's corner (no decoration of Qt's
   surrounds it); and that size is the window's client area with a title bar above it and a
-  one-pixel border round both, so a window without the bar fails;
+  one-pixel border round both, so a window without the bar fails; its app id is the name of the
+  desktop entry, org.sonoquill.Sonoquill, by which the desktop ties the window to its launcher
+  and icon;
 - through the accessibility bus: the bar is there, named after its window, with the buttons
   システムメニュー, 最小化 and 閉じる and nothing else.
 
@@ -34,6 +36,7 @@ from weston_session import WestonError, WestonSession, wait_for  # noqa: E402
 CLIENTS = {"Sonoquill": (742, 498), "Sonoquill - Rch": (742, 431)}
 BORDER = 1
 BUTTONS = ["システムメニュー", "最小化", "閉じる"]
+APP_ID = "org.sonoquill.Sonoquill"
 
 
 class Failure(Exception):
@@ -59,6 +62,9 @@ def check_requests(title, state):
     if state["geometry"] != (0, 0) + size:
         raise Failure("%s's geometry %s is not its own size %s: a decoration of Qt's surrounds "
                       "it" % (title, state["geometry"], size))
+    if state.get("app_id") != APP_ID:
+        raise Failure("%s's app id is %r, not the desktop entry's %s" % (title, state.get("app_id"),
+                                                                       APP_ID))
     width, height = CLIENTS[title]
     bar = size[1] - height - 2 * BORDER
     if size[0] != width + 2 * BORDER or bar < 16:

@@ -56,7 +56,7 @@ class Requests:
             return "\n".join(self.lines)
 
     def toplevels(self):
-        """{title: {"min", "max", "geometry"}} of the toplevels asked for so far."""
+        """{title: {"app_id", "min", "max", "geometry"}} of the toplevels asked for so far."""
         with self.lock:
             lines = list(self.lines)
         toplevels = {}
@@ -74,8 +74,8 @@ class Requests:
             elif interface == "xdg_surface" and request == "set_window_geometry":
                 geometry[obj] = tuple(int(v) for v in args.split(","))
             elif interface == "xdg_toplevel" and obj in toplevels:
-                if request == "set_title":
-                    toplevels[obj]["title"] = args.strip('"')
+                if request in ("set_title", "set_app_id"):
+                    toplevels[obj][request[4:]] = args.strip('"')
                 elif request in ("set_min_size", "set_max_size"):
                     toplevels[obj][request[4:7]] = tuple(int(v) for v in args.split(","))
         by_title = {}

@@ -7,9 +7,9 @@ import sys
 import unittest
 
 HERE = pathlib.Path(__file__).parent
-spec = importlib.util.spec_from_file_location("include_order", HERE / "include_order.py")
-include_order = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(include_order)
+module_spec = importlib.util.spec_from_file_location("include_order", HERE / "include_order.py")
+include_order = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(include_order)
 
 # Each planted file and the words of the one fault it must draw.
 PLANTED = {

@@ -35,6 +35,25 @@ class RecordingLauncher : public os::ProgramLauncher {
   void Start(const std::string& program) override { started.push_back(program); }
 };
 
+// The file hand-over as the start-up sequence uses it: what was sent, and whether it listened.
+class RecordingHandOver : public os::FileHandOver {
+ public:
+  bool reachable = true;  // what Send answers
+  std::vector<std::string> sent;
+  bool listening = false;
+  int listens = 0;
+  bool Listen() override {
+    listening = true;
+    ++listens;
+    return true;
+  }
+  void StopListening() override { listening = false; }
+  bool Send(const std::string& file) override {
+    sent.push_back(file);
+    return reachable;
+  }
+};
+
 struct TestWorld {
   explicit TestWorld(std::optional<os::OsVersion> version = std::nullopt);
   ~TestWorld();

@@ -2,37 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
+
+#include "platform/os/runtime_path.h"
 
 namespace os {
-namespace {
 
-bool IsDirectory(const char* path) {
-  struct stat st {};
-  return path != nullptr && path[0] != '\0' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string LockPathFor(const std::string& name) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (IsDirectory(runtime)) return std::string(runtime) + "/" + name + ".lock";
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-  // The temporary directory is shared by every user: the uid keeps users apart.
-  return (dir / (name + "-" + std::to_string(::getuid()) + ".lock")).string();
-}
-
-}  // namespace
-
-FlockInstanceLock::FlockInstanceLock(const std::string& name) : path_(LockPathFor(name)) {}
+FlockInstanceLock::FlockInstanceLock(const std::string& name)
+    : path_(PerUserRuntimePath(name, ".lock")) {}
 
 FlockInstanceLock::~FlockInstanceLock() {
   Release();

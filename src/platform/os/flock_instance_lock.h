@@ -10,8 +10,7 @@ namespace os {
 
 class FlockInstanceLock : public InstanceLock {
  public:
-  // The lock file is "<name>.lock" in $XDG_RUNTIME_DIR (already private to the user), or
-  // "<name>-<uid>.lock" in the temporary directory when that is unset or not a directory.
+  // The lock file is "<name>.lock" in the per-user runtime folder (see runtime_path.h).
   explicit FlockInstanceLock(const std::string& name = "Sonoquill");
   ~FlockInstanceLock() override;
   FlockInstanceLock(const FlockInstanceLock&) = delete;

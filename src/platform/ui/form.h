@@ -67,6 +67,8 @@ class Form : public ControlOwner, public MessageTarget {
     SystemMenu.push_back({id, caption});
   }
 
+  // The order Tab and Shift+Tab go through the focusable controls; a radio group is one stop.
+  std::vector<const Control*> TabOrder;
   // The window's keyboard commands; the front-end binds each to its keys.
   std::vector<KeyCommand> KeyCommands;
   // A user's key combination in this window: runs its command, if it has one.

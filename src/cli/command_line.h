@@ -1,0 +1,41 @@
+// What the program is asked to do on its command line:
+//   sonoquill [FILE]        start; open FILE as "開く..." does
+//   sonoquill --version     print the version text
+//   sonoquill -h | --help   print the usage
+// and, without a window, one of three conversions:
+//   sonoquill --draw IN.wav -o OUT.png [--second N] [--right]
+//   sonoquill --render LEFT.png [RIGHT.png] -o OUT.wav [--rate HZ] [--interval 10|100]
+//   sonoquill --wavetable PICTURES.png -o OUT.wav [--rate HZ]
+// "--" ends the options. A second file to start with and any after it are ignored, with a word on
+// stderr.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct CommandLine {
+  enum class Action { Run, PrintVersion, PrintUsage, UsageError, Draw, Render, Wavetable };
+  Action action = Action::Run;
+  std::optional<std::string> file;
+  std::vector<std::string> ignoredFiles;
+  std::string unknownOption;  // for UsageError, when an option is unknown
+  std::string problem;        // for UsageError: what is wrong, in a few words
+
+  // The conversions' inputs and settings.
+  std::vector<std::string> inputs;
+  std::string output;
+  int second = 0;
+  bool right = false;
+  int rate = 44100;
+  int intervalMs = 100;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage that --help prints, and a usage error prints on stderr.
+std::string UsageText();
+
+}  // namespace cli

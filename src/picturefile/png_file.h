@@ -1,0 +1,21 @@
+// PNG files as RGBA rasters, through libpng. Reading checks the size before it decodes, so a huge
+// image is refused without being held; writing replaces the target safely, as a WAV save does.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/gdi/rgba_image.h"
+#include "wavefile/file_result.h"
+
+namespace picturefile {
+
+// The image at `path` (UTF-8), any PNG colour type converted to 8-bit RGBA. Fails with CannotOpen
+// or ReadFailed (the system's reason), NotPng, or WrongSize when `sizeAccepted` refuses it.
+wavefile::Result<gdi::RgbaImage> ReadPng(const std::string& path,
+                                         const std::function<bool(int w, int h)>& sizeAccepted);
+
+// Writes `image` as an RGBA PNG file.
+wavefile::Result<void> WritePng(const std::string& path, const gdi::RgbaImage& image);
+
+}  // namespace picturefile

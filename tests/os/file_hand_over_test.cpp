@@ -1,0 +1,221 @@
+// "Open with" while the program runs: a second start hands its file to the running program
+// through the socket beside the instance lock. The running program's side is driven here the
+// way its event loop drives it: wait for the socket, Accept, wait for the connection, Read.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/socket_file_hand_over.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Hand = os::SocketFileHandOver;
+using namespace std::chrono_literals;
+
+// A short private runtime folder as XDG_RUNTIME_DIR for one test: a socket's path must fit in
+// 108 bytes, which the build folder's test folders may not.
+class RuntimeDir {
+ public:
+  RuntimeDir() {
+    char name[] = "/tmp/sonoquill-hand-XXXXXX";
+    path_ = ::mkdtemp(name);
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+  }
+  ~RuntimeDir() {
+    if (old_) {
+      ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    fs::remove_all(path_);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  std::optional<std::string> old_;
+};
+
+bool WaitReadable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) == 1;
+}
+
+// The running program's side for one connection: what Read made of it, and the file.
+struct Served {
+  Hand::Request request = Hand::Request::Incomplete;
+  std::string file;
+};
+
+Served ServeOne(Hand& running) {
+  Served served;
+  if (!WaitReadable(running.ListenFd(), 10000)) return served;
+  const int connection = running.Accept();
+  if (connection < 0) return served;
+  if (WaitReadable(connection, 10000)) served.request = Hand::Read(connection, served.file);
+  ::close(connection);
+  return served;
+}
+
+// A client that speaks the socket directly, for requests the program never sends.
+int RawConnect(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(FileHandOver, AFileReachesTheRunningProgramAsAnAbsolutePathAndTheSenderHearsItWasTaken) {
+  RuntimeDir runtime;
+  Hand running;
+  EXPECT_EQ(fs::path(running.Path()), runtime.path() / "Sonoquill.socket");
+  ASSERT_TRUE(running.Listen());
+  const fs::path here = fs::current_path();
+  const struct {
+    std::string given;
+    std::string expected;
+  } cases[] = {
+      {"/music/曲 1.wav", "/music/曲 1.wav"},
+      {"song.wav", (here / "song.wav").string()},
+      {"./takes/new.wav", (here / "takes/new.wav").string()},
+      {"../up.wav", (here / "../up.wav").string()},
+      {"line\nbreak.wav", (here / "line\nbreak.wav").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    Served served;
+    std::thread program([&] { served = ServeOne(running); });
+    Hand second;
+    EXPECT_TRUE(second.Send(c.given));
+    program.join();
+    EXPECT_EQ(served.request, Hand::Request::Taken);
+    EXPECT_EQ(served.file, c.expected);
+  }
+  running.StopListening();
+  EXPECT_FALSE(fs::exists(running.Path())) << "the socket file goes with the program";
+}
+
+// A second start never waits for ever and never opens a window: it gives up after its time limit
+// when nobody listens, or when the program that listens does not answer (it hangs, or is
+// stopped). A file whose sender has given up is not opened afterwards behind its back.
+TEST(FileHandOver, AProgramThatDoesNotAnswerInTimeIsUnreachableAndTheFileIsNotTakenLater) {
+  RuntimeDir runtime;
+  Hand second("Sonoquill", 200ms);
+  EXPECT_FALSE(second.Send("/music/a.wav")) << "nobody listens";
+
+  Hand running;
+  ASSERT_TRUE(running.Listen());
+  EXPECT_FALSE(second.Send("/music/b.wav")) << "the program listens but never answers";
+  // The program wakes up and finds the request whose sender has gone.
+  const Served late = ServeOne(running);
+  EXPECT_EQ(late.request, Hand::Request::Refused);
+  EXPECT_EQ(late.file, "");
+}
+
+// The socket file outlives a run that crashed; the next run replaces it. Until then a second
+// start finds nobody there.
+TEST(FileHandOver, ASocketLeftByACrashedRunIsReplaced) {
+  RuntimeDir runtime;
+  const std::string path = (runtime.path() / "Sonoquill.socket").string();
+  {
+    const int crashed = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(crashed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(crashed, 1), 0);
+    ::close(crashed);  // the file stays
+  }
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_FALSE(Hand("Sonoquill", 200ms).Send("/music/a.wav"));
+
+  Hand running;
+  ASSERT_TRUE(running.Listen());
+  Served served;
+  std::thread program([&] { served = ServeOne(running); });
+  EXPECT_TRUE(Hand().Send("/music/a.wav"));
+  program.join();
+  EXPECT_EQ(served.file, "/music/a.wav");
+}
+
+TEST(FileHandOver, WhatIsNotARequestIsRefusedAndNothingIsAnswered) {
+  RuntimeDir runtime;
+  Hand running;
+  ASSERT_TRUE(running.Listen());
+  const std::string head = "sonoquill-open 1\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"another request", "sonoquill-quit 1\n/music/a.wav"},
+      {"no file", head},
+      {"a zero byte in the name", head + std::string("/a\0b.wav", 8)},
+      {"a name longer than the system takes", head + "/" + std::string(5000, 'a')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int client = RawConnect(running.Path());
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(::send(client, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(c.bytes.size()));
+    const Served served = ServeOne(running);
+    EXPECT_EQ(served.request, Hand::Request::Refused);
+    EXPECT_EQ(served.file, "");
+    char answer = 0;
+    EXPECT_EQ(::recv(client, &answer, 1, MSG_DONTWAIT), 0) << "the sender is told nothing";
+    ::close(client);
+  }
+
+  // A connection whose request has not come yet waits; the program reads it when it comes.
+  const int client = RawConnect(running.Path());
+  ASSERT_TRUE(WaitReadable(running.ListenFd(), 10000));
+  const int connection = running.Accept();
+  ASSERT_GE(connection, 0);
+  std::string file;
+  EXPECT_EQ(Hand::Read(connection, file), Hand::Request::Incomplete);
+  const std::string request = head + "/music/late.wav";
+  ::send(client, request.data(), request.size(), MSG_NOSIGNAL);
+  ASSERT_TRUE(WaitReadable(connection, 10000));
+  EXPECT_EQ(Hand::Read(connection, file), Hand::Request::Taken);
+  EXPECT_EQ(file, "/music/late.wav");
+  char answer = 0;
+  EXPECT_EQ(::recv(client, &answer, 1, 0), 1);
+  EXPECT_EQ(answer, '+');
+  EXPECT_EQ(running.Accept(), -1) << "nobody else waits";
+  ::close(connection);
+  ::close(client);
+}
+
+TEST(FileHandOver, ASocketPathTooLongForTheSystemIsSaidAndNotUsed) {
+  RuntimeDir runtime;
+  const fs::path deep = runtime.path() / std::string(100, 'd');
+  fs::create_directories(deep);
+  ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  Hand running;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(running.Listen());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("a second start cannot hand its file over"), std::string::npos) << said;
+  EXPECT_EQ(running.ListenFd(), -1);
+  EXPECT_FALSE(Hand("Sonoquill", 100ms).Send("/music/a.wav"));
+}
+
+}  // namespace
