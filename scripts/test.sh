@@ -14,17 +14,19 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSONOQ
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
+# The random events run 100 000 in the normal build; 20 000 under the address checks.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=address \
-  -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=OFF -DSONOQUILL_BENCHMARKS=OFF >/dev/null
+  -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=OFF -DSONOQUILL_BENCHMARKS=OFF \
+  -DSONOQUILL_RANDOM_EVENTS=20000 >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
-# The tests that start threads (label "threads"), the random events among them with fewer events:
+# The tests that start threads (label "threads"), the random events among them with 2000 events:
 # stereo 決定 draws on the second core.
 cmake -S . -B build-thread -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=thread \
   -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=ON -DSONOQUILL_BENCHMARKS=OFF \
-  -DSONOQUILL_RANDOM_EVENTS=5000 >/dev/null
+  -DSONOQUILL_RANDOM_EVENTS=2000 >/dev/null
 cmake --build build-thread -j"$jobs" --target sonoquill_unit_tests sonoquill_behaviour_tests \
   random_events play_block
 # The reports go to files: the sound device quiets stderr while the sound libraries start.

@@ -38,6 +38,7 @@ through the accessibility bus as a screen reader reads it (accessibility.py), ne
 time.
 
 usage: user_flows.py PATH/TO/sonoquill [--screenshot PNG] [FLOW...]
+       user_flows.py --check-listed FLOW...   (every flow named, none unknown)
 """
 
 import argparse
@@ -259,7 +260,9 @@ class User:
         before = self.visible_windows()
         left, top = self.geometry(window)
         self.xdotool("windowraise", window)
-        self.xdotool("mousemove", "--sync", left + CANVAS[2] // 2, top + CANVAS[3] // 2)
+        # No --sync: xdotool would wait for a move that never comes when the pointer is there
+        # already. The server handles the move before the click either way.
+        self.xdotool("mousemove", left + CANVAS[2] // 2, top + CANVAS[3] // 2)
         self.xdotool("click", 3)
         popup = self.wait_new_window(before, "the popup menu", timeout=10)
         # With no item chosen yet, Up chooses the last one.
@@ -766,7 +769,17 @@ def run_flow(name, options):
             return False
 
 
+def check_listed(names):
+    """The build runs each flow as a test of its own: a flow it does not name would never run."""
+    missing, unknown = sorted(set(FLOWS) - set(names)), sorted(set(names) - set(FLOWS))
+    if missing or unknown:
+        sys.exit("flows without a test: %s; tests without a flow: %s" % (missing, unknown))
+
+
 def main():
+    if sys.argv[1:2] == ["--check-listed"]:
+        check_listed(sys.argv[2:])
+        return
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     parser.add_argument("--screenshot", help="where draw-play-save saves the window after 生成")
