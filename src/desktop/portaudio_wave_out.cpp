@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -16,6 +17,16 @@ constexpr audio::MMRESULT kPortAudioErrorBase = 0x10000;
 audio::MMRESULT FromPortAudio(PaError error) {
   return kPortAudioErrorBase + static_cast<audio::MMRESULT>(-error);
 }
+
+// The stream's buffer, and the periods it is moved in. The loop plays from its own two one-second
+// buffers, so this buffer only has to ride out a late wake-up of the stream's thread. Each period
+// wakes that thread and the sound server client's thread; at PortAudio's default for a device
+// behind a sound server (about 35 ms in periods of 9 ms, some 500 wake-ups a second) the wake-ups
+// cost several times what moving the sound does. A fifth of a second in periods of a twentieth
+// wakes them about 60 times a second. The start is not later for it: the stream plays what is
+// queued as soon as it is written, not after a buffer of silence; a stop drops what is buffered.
+constexpr double kStreamLatencySeconds = 0.2;
+constexpr unsigned long kPeriodsPerSecond = 20;
 
 // ALSA reports every device it probes and cannot open on stderr; none of it is ours to show.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
@@ -94,7 +105,7 @@ audio::MMRESULT PortAudioWaveOut::Open(audio::HWaveOut* handle, const audio::Wav
   output.device = device;
   output.channelCount = format.nChannels;
   output.sampleFormat = paInt16;
-  output.suggestedLatency = info->defaultHighOutputLatency;
+  output.suggestedLatency = std::max(kStreamLatencySeconds, info->defaultHighOutputLatency);
   output.hostApiSpecificStreamInfo = nullptr;
 
   queue_.Configure(format.nBlockAlign, callback);
@@ -102,8 +113,10 @@ audio::MMRESULT PortAudioWaveOut::Open(audio::HWaveOut* handle, const audio::Wav
   PaError error = paNoError;
   {
     QuietStderr quiet;
-    error = Pa_OpenStream(&stream, nullptr, &output, format.nSamplesPerSec,
-                          paFramesPerBufferUnspecified, paNoFlag, &PlayQueued, &queue_);
+    const unsigned long framesPerPeriod =
+        std::max<unsigned long>(format.nSamplesPerSec / kPeriodsPerSecond, 1);
+    error = Pa_OpenStream(&stream, nullptr, &output, format.nSamplesPerSec, framesPerPeriod,
+                          paNoFlag, &PlayQueued, &queue_);
   }
   if (error != paNoError) return FromPortAudio(error);
   stream_ = stream;

@@ -10,8 +10,10 @@
 // Generate replaces it; the capture must then be whole blocks, each of them one of the versions
 // in the order they were made.
 //
-// Prints one summary line with the underruns, the CPU the process used while looping and its
-// resident memory at the start and the end of the loop.
+// Prints one summary line with the underruns, the CPU the process used while looping, its
+// wake-ups a second and its resident memory at the start and the end of the loop. The wake-ups
+// follow the sound stream's periods, not the machine's speed: a stream moved in small periods
+// wakes the process hundreds of times a second, and fails the run.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,11 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/startup.h"
@@ -162,6 +166,22 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Times the process's threads went to sleep of their own accord so far: each is one wake-up, and
+// a sound stream wakes its threads once for each period it moves.
+long long VoluntaryWakeUps() {
+  long long total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      constexpr std::string_view kField = "voluntary_ctxt_switches:";
+      if (line.starts_with(kField)) total += std::atoll(line.c_str() + kField.size());
+    }
+  }
+  return total;
+}
+
 std::vector<std::int16_t> ReadCapture(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -280,6 +300,7 @@ int main(int argc, char** argv) {
   form1.Button3.Click();
   // The steady loop is measured, not the sound system's start-up.
   const double cpuBefore = CpuSeconds();
+  const long long wakeUpsBefore = VoluntaryWakeUps();
   const Clock::time_point looping = Clock::now();
 
   if (o.expectOpenFailure) {
@@ -329,6 +350,7 @@ int main(int argc, char** argv) {
   }
   const double wall = std::chrono::duration<double>(Clock::now() - looping).count();
   const double cpu = CpuSeconds() - cpuBefore;
+  const double wakeUpsPerSecond = static_cast<double>(VoluntaryWakeUps() - wakeUpsBefore) / wall;
 
   form1.Button4.Click();
   // Each buffer was either finished and not yet handled, or returned by the reset: two
@@ -353,6 +375,11 @@ int main(int argc, char** argv) {
   std::string summary;
   const bool exact =
       CheckCapture(ReadCapture(o.capture), versions, blockValues, o.channels, needed, summary);
+  // Calm: about 60 wake-ups a second with the stream's periods of a twentieth of a second (20 of
+  // the stream's thread, twice as many of the sound server client's, a few of this loop's); over
+  // 400 in periods of a few milliseconds.
+  constexpr double kWakeUpsAllowedPerSecond = 150;
+  const bool calm = wakeUpsPerSecond <= kWakeUpsAllowedPerSecond;
   // Flat: the loop may settle its allocations, but must not grow with its length. Under the
   // thread sanitizer its own shadow and history memory grow with the run, so nothing is said.
   constexpr long kResidentGrowthAllowedKiB = 2048;
@@ -360,13 +387,13 @@ int main(int argc, char** argv) {
       kUnderThreadSanitizer || residentMost - residentFirst <= kResidentGrowthAllowedKiB;
   std::printf(
       "%s %d Hz: %s; %u completions in %.2f s; underruns %llu; cpu %.2f %% of one core; "
-      "resident %ld KiB at the first completion, at most %ld KiB%s\n",
+      "%.0f wake-ups a second%s; resident %ld KiB at the first completion, at most %ld KiB%s\n",
       o.channels == 1 ? "mono" : "stereo", o.rate, summary.c_str(), completions, wall,
-      static_cast<unsigned long long>(device.UnderrunCount()), 100.0 * cpu / wall, residentFirst,
-      residentMost, flat ? "" : " (grew)");
+      static_cast<unsigned long long>(device.UnderrunCount()), 100.0 * cpu / wall, wakeUpsPerSecond,
+      calm ? "" : " (too many)", residentFirst, residentMost, flat ? "" : " (grew)");
   if (!boxes.shown.empty() || poster.Others() != 0) {
     std::cerr << "unexpected boxes or messages\n";
     return 1;
   }
-  return exact && flat && device.UnderrunCount() == 0 ? 0 : 1;
+  return exact && flat && calm && device.UnderrunCount() == 0 ? 0 : 1;
 }
