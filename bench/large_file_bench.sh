@@ -4,25 +4,37 @@
 #   Open + Save (wavcheck resave: load, then a synced save renamed into place) beside
 #       dd bs=8M conv=fsync (one read, one write, one sync) and sox in out + sync;
 #   Open alone (wavcheck load) beside dd bs=8M of=/dev/null.
-# The commands run in turn, A B A B ..., and each ratio is taken pair by pair; the medians are
-# printed with the spread. Every writer writes a new file, removed after its run so that the page
-# cache holds no more than one output at a time; the removal is synced before the next clock
-# starts. Then the saved data is compared with the input's, and the peak resident memory of Open
-# and of Open + Save with the file's size.
-#   bench/large_file_bench.sh [SIZE] [RUNS] [WAVCHECK]
+# It runs once on the disk and once on tmpfs, where the disk is out of the way and what is left
+# is the processor's and the memory's share.
+#
+# The commands are interleaved: each round runs every command once, the order turned by one
+# place from round to round, so that a drift of the machine (other work, the disk's own moods)
+# falls on every command alike. Each ratio is taken within a round; the medians are printed with
+# the quartiles and the extremes. Every writer writes a new file, removed after its run so that
+# the page cache holds no more than one output at a time; the removal is synced before the next
+# clock starts. Then the saved data is compared with the input's, and the peak resident memory of
+# Open and of Open + Save with the file's size.
+#
+#   bench/large_file_bench.sh [SIZE] [ROUNDS] [WAVCHECK]
+#
 # SIZE: megabytes of sample data (default 1000), or "max" for the largest data chunk a WAV file
-# can hold (4294967256 bytes). RUNS: pairs (default 11). The file and the outputs go to
-# $LARGE_FILE_BENCH_DIR (default $TMPDIR or /tmp), which needs twice the size free; it should lie
-# on the disk to be measured, not on tmpfs.
+# can hold (4294967256 bytes). ROUNDS: default 21. The disk run's files go to
+# $LARGE_FILE_BENCH_DIR (default $TMPDIR or /tmp), which needs twice the size free and should lie
+# on the disk to be measured; the tmpfs run's to $LARGE_FILE_BENCH_TMPFS (default /dev/shm).
+# $LARGE_FILE_BENCH_PLACES chooses the runs: "disk tmpfs" (the default), "disk" or "tmpfs".
+#
+# Targets: Open + Save at most 1.3 x dd conv=fsync; Open at most 1.5 x dd; the memory of Open +
+# Save at most the file + 64 MiB; on the disk and on tmpfs alike.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 size="${1:-1000}"
-runs="${2:-11}"
+rounds="${2:-21}"
 wavcheck="${3:-$root/build/tests/tools/wavcheck}"
 [ -x "$wavcheck" ] || { echo "build the wavcheck target first ($wavcheck)" >&2; exit 2; }
 for tool in sox dd cmp /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
 done
+[[ "$rounds" =~ ^[0-9]+$ ]] && [ "$rounds" -ge 1 ] || { echo "ROUNDS is a count" >&2; exit 2; }
 
 if [ "$size" = max ]; then
   # The RIFF size field (data + 36) must fit 32 bits: 1073741814 frames of 4 bytes.
@@ -34,20 +46,38 @@ else
 fi
 data_bytes=$((frames * 4))
 
-base="${LARGE_FILE_BENCH_DIR:-${TMPDIR:-/tmp}}"
-free_kb=$(df -Pk "$base" | awk 'NR == 2 {print $4}')
-if [ $((free_kb * 1024)) -lt $((data_bytes * 2 + 100000000)) ]; then
-  echo "$base has $((free_kb / 1024)) MiB free; $(((data_bytes * 2 + 100000000) / 1048576)) MiB needed" >&2
-  exit 2
-fi
-work="$(mktemp -d "$base/sonoquill-large.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-in="$work/in.wav"
-sox -D -n -r 48000 -c 2 -b 16 -e signed-integer "$in" synth "${frames}s" whitenoise
-file_bytes=$(stat -c %s "$in")
-cat "$in" >/dev/null
-echo "input: $file_bytes bytes ($data_bytes of samples), 16-bit stereo 48000 Hz, on" \
-  "$(stat -f -c %T "$work") ($(df -P "$work" | awk 'NR == 2 {print $1}')); $runs pairs, warm cache"
+declare -A folders=(
+  [disk]="${LARGE_FILE_BENCH_DIR:-${TMPDIR:-/tmp}}"
+  [tmpfs]="${LARGE_FILE_BENCH_TMPFS:-/dev/shm}"
+)
+read -r -a places <<<"${LARGE_FILE_BENCH_PLACES:-disk tmpfs}"
+for place in "${places[@]}"; do
+  base="${folders[$place]:-}"
+  [ -n "$base" ] || { echo "unknown place $place: disk or tmpfs" >&2; exit 2; }
+  free_kb=$(df -Pk "$base" | awk 'NR == 2 {print $4}')
+  if [ $((free_kb * 1024)) -lt $((data_bytes * 2 + 100000000)) ]; then
+    echo "$base has $((free_kb / 1024)) MiB free; $(((data_bytes * 2 + 100000000) / 1048576))" \
+      "MiB needed" >&2
+    exit 2
+  fi
+  fs=$(stat -f -c %T "$base")
+  if [ "$place" = disk ] && [ "$fs" = tmpfs ]; then
+    echo "$base is on tmpfs: point LARGE_FILE_BENCH_DIR at a folder on the disk" >&2
+    exit 2
+  fi
+  if [ "$place" = tmpfs ] && [ "$fs" != tmpfs ]; then
+    echo "$base is not on tmpfs: point LARGE_FILE_BENCH_TMPFS at a tmpfs folder" >&2
+    exit 2
+  fi
+done
+
+works=()
+trap 'rm -rf "${works[@]}"' EXIT
+
+info_paths=()
+for place in "${places[@]}"; do info_paths+=("${folders[$place]}"); done
+"$root/bench/machine_info.sh" "${info_paths[@]}"
+echo "wavcheck: $wavcheck"
 
 declare -A names=(
   [resave]="Open + Save (wavcheck resave IN OUT)"
@@ -56,66 +86,109 @@ declare -A names=(
   [load]="Open (wavcheck load IN)"
   [dd_null]="dd if=IN of=/dev/null bs=8M"
 )
-order=(resave dd_fsync sox_sync load dd_null)
-out_of() { echo "$work/out-$1.wav"; }
-run_one() {
-  case "$1" in
-    resave) "$wavcheck" resave "$in" "$(out_of resave)" ;;
-    dd_fsync) dd if="$in" of="$(out_of dd_fsync)" bs=8M conv=fsync status=none ;;
-    sox_sync) sox "$in" "$(out_of sox_sync)" && sync "$(out_of sox_sync)" ;;
-    load) "$wavcheck" load "$in" ;;
-    dd_null) dd if="$in" of=/dev/null bs=8M status=none ;;
-  esac
+commands=(resave dd_fsync sox_sync load dd_null)
+
+# Values in a list, sorted: median, first and third quartiles, min and max (nearest rank).
+stats() {
+  tr ' ' '\n' | grep . | sort -g | awk '
+    function at(p) { i = int(p * (NR - 1) + 0.5) + 1; return a[i] }
+    {a[NR] = $1}
+    END {print at(0.5), at(0.25), at(0.75), a[1], a[NR]}'
 }
-declare -A times
-for ((i = 0; i < runs; i++)); do
-  for t in "${order[@]}"; do
-    rm -f "$(out_of "$t")"
-    sync
-    start=$(date +%s%N)
-    run_one "$t"
-    end=$(date +%s%N)
-    times[$t]+="$(((end - start) / 1000)) "
-    rm -f "$(out_of "$t")"
+
+# One place: the input made (or copied from the disk's), then the rounds, then the figures.
+run_place() {
+  local place=$1 base=$2 work in file_bytes
+  work="$(mktemp -d "$base/sonoquill-large.XXXXXX")"
+  works+=("$work")
+  in="$work/in.wav"
+  if [ -n "${made:-}" ]; then
+    cp "$made" "$in"
+  else
+    sox -D -n -r 48000 -c 2 -b 16 -e signed-integer "$in" synth "${frames}s" whitenoise
+    made="$in"
+  fi
+  file_bytes=$(stat -c %s "$in")
+  cat "$in" >/dev/null
+  echo
+  local fs
+  fs=$(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work")
+  echo "== on $place: $file_bytes bytes ($data_bytes of samples), 16-bit stereo 48000 Hz, in" \
+    "$work ($fs); $rounds rounds, warm cache"
+
+  out_of() { echo "$work/out-$1.wav"; }
+  run_one() {
+    case "$1" in
+      resave) "$wavcheck" resave "$in" "$(out_of resave)" ;;
+      dd_fsync) dd if="$in" of="$(out_of dd_fsync)" bs=8M conv=fsync status=none ;;
+      sox_sync) sox "$in" "$(out_of sox_sync)" && sync "$(out_of sox_sync)" ;;
+      load) "$wavcheck" load "$in" ;;
+      dd_null) dd if="$in" of=/dev/null bs=8M status=none ;;
+    esac
+  }
+  declare -A times=()
+  local n=${#commands[@]} i k t start end
+  for ((i = 0; i < rounds; i++)); do
+    for ((k = 0; k < n; k++)); do
+      t=${commands[$(((i + k) % n))]}
+      rm -f "$(out_of "$t")"
+      sync
+      start=$(date +%s%N)
+      run_one "$t"
+      end=$(date +%s%N)
+      times[$t]+="$(((end - start) / 1000)) "
+      rm -f "$(out_of "$t")"
+    done
   done
-done
 
-# Values in a list, sorted: median (and min, max) of a space-separated list.
-stats() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)], a[1], a[NR]}'; }
-# Pair-by-pair ratios of two lists.
-ratios() {
-  paste <(echo "${times[$1]}" | tr ' ' '\n' | grep .) <(echo "${times[$2]}" | tr ' ' '\n' | grep .) |
-    awk '{printf "%.4f ", $1 / $2}'
+  # Round-by-round ratios of two commands' lists.
+  ratios() {
+    paste <(echo "${times[$1]}" | tr ' ' '\n' | grep .) \
+      <(echo "${times[$2]}" | tr ' ' '\n' | grep .) | awk '{printf "%.4f ", $1 / $2}'
+  }
+  echo
+  printf '%-40s %9s %9s %9s %9s %9s\n' "command, ms" "median" "quart 1" "quart 3" "min" "max"
+  for t in "${commands[@]}"; do
+    echo "${times[$t]}" | stats | awk -v n="${names[$t]}" '{
+      printf "%-40s %9.1f %9.1f %9.1f %9.1f %9.1f\n", n, $1 / 1000, $2 / 1000, $3 / 1000,
+             $4 / 1000, $5 / 1000}'
+  done
+  echo
+  printf '%-40s %9s %9s %9s %9s %9s %7s\n' "ratio, round by round" "median" "quart 1" "quart 3" \
+    "min" "max" "target"
+  local pair a b goal label
+  for pair in "resave dd_fsync 1.3 Open + Save / dd conv=fsync" \
+    "resave sox_sync - Open + Save / sox + sync" "load dd_null 1.5 Open / dd of=/dev/null"; do
+    read -r a b goal label <<<"$pair"
+    ratios "$a" "$b" | stats | awk -v l="$label" -v g="$goal" '{
+      verdict = g == "-" ? "" : ($1 <= g ? "met" : "MISSED")
+      printf "%-40s %9.2f %9.2f %9.2f %9.2f %9.2f %7s\n", l, $1, $2, $3, $4, $5, verdict}'
+  done
+
+  echo
+  rm -f "$(out_of resave)"
+  local load_kb resave_kb
+  load_kb=$(/usr/bin/time -f %M "$wavcheck" load "$in" 2>&1 >/dev/null | tail -1)
+  resave_kb=$(/usr/bin/time -f %M "$wavcheck" resave "$in" "$(out_of resave)" 2>&1 >/dev/null |
+    tail -1)
+  awk -v f="$file_bytes" -v l="$load_kb" -v r="$resave_kb" 'BEGIN {
+    over = r / 1024 - f / 1048576
+    printf "peak resident memory: Open %.1f MiB, Open + Save %.1f MiB; the file %.1f MiB;\n",
+           l / 1024, r / 1024, f / 1048576
+    printf "  Open + Save holds the file + %.1f MiB (target 64 MiB: %s)\n", over,
+           over <= 64 ? "met" : "MISSED"
+  }'
+  if cmp -s <(tail -c +45 "$in") <(tail -c +45 "$(out_of resave)") &&
+    [ "$(stat -c %s "$(out_of resave)")" = "$file_bytes" ]; then
+    echo "check: the saved data equals the input's"
+  else
+    echo "check FAILED: the saved file differs from the input" >&2
+    return 1
+  fi
+  rm -f "$(out_of resave)"
 }
-echo
-printf '%-40s %10s %10s %10s\n' "command" "median ms" "min" "max"
-for t in "${order[@]}"; do
-  read -r med lo hi <<<"$(echo "${times[$t]}" | stats)"
-  awk -v n="${names[$t]}" -v m="$med" -v a="$lo" -v b="$hi" \
-    'BEGIN {printf "%-40s %10.1f %10.1f %10.1f\n", n, m / 1000, a / 1000, b / 1000}'
-done
-echo
-printf '%-40s %10s %10s %10s\n' "ratio, pair by pair" "median" "min" "max"
-for pair in "resave dd_fsync Open + Save / dd conv=fsync" "resave sox_sync Open + Save / sox + sync" \
-  "load dd_null Open / dd of=/dev/null"; do
-  read -r a b label <<<"$pair"
-  read -r med lo hi <<<"$(ratios "$a" "$b" | stats)"
-  printf '%-40s %10.2f %10.2f %10.2f\n' "$label" "$med" "$lo" "$hi"
-done
 
-echo
-rm -f "$(out_of resave)"
-load_kb=$(/usr/bin/time -f %M "$wavcheck" load "$in" 2>&1 >/dev/null | tail -1)
-resave_kb=$(/usr/bin/time -f %M "$wavcheck" resave "$in" "$(out_of resave)" 2>&1 >/dev/null | tail -1)
-awk -v f="$file_bytes" -v l="$load_kb" -v r="$resave_kb" 'BEGIN {
-  printf "peak resident memory: Open %.1f MiB, Open + Save %.1f MiB; the file %.1f MiB;\n",
-         l / 1024, r / 1024, f / 1048576
-  printf "  Open + Save holds the file + %.1f MiB\n", r / 1024 - f / 1048576
-}'
-if cmp -s <(tail -c +45 "$in") <(tail -c +45 "$(out_of resave)") &&
-  [ "$(stat -c %s "$(out_of resave)")" = "$file_bytes" ]; then
-  echo "check: the saved data equals the input's"
-else
-  echo "check FAILED: the saved file differs from the input" >&2
-  exit 1
-fi
+made=""
+for place in "${places[@]}"; do
+  run_place "$place" "${folders[$place]}"
+done

@@ -47,5 +47,3 @@ void BM_CompletionStereo48000(benchmark::State& state) {
 BENCHMARK(BM_CompletionStereo48000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

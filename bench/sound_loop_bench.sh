@@ -11,6 +11,7 @@ set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 play_block=$1/tests/e2e/play_block
 [ -x "$play_block" ] || { echo "build play_block first: cmake --build $1 --target play_block" >&2; exit 2; }
+"$here/machine_info.sh"
 
 status=0
 for seconds in 10 60; do

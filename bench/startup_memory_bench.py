@@ -18,6 +18,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -86,6 +87,10 @@ def main():
     parser.add_argument("--file-mb", type=int, default=110)
     options = parser.parse_args()
     program = os.path.abspath(options.program)
+    # Where it ran: the cores, the kernel, and the file system and disk the large file lies on.
+    subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "machine_info.sh"),
+                    tempfile.gettempdir()], check=False)
+    sys.stdout.flush()
 
     with DesktopSession() as session:
         first_frame_ms(session, program)  # warms the caches, not counted
