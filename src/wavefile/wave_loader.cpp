@@ -1,7 +1,5 @@
 #include "wavefile/wave_loader.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -41,15 +39,6 @@ audio::WaveFormatEx DecodeFormat(const std::array<unsigned char, kFormatBytes>& 
   f.wBitsPerSample = static_cast<std::uint16_t>(Field(b, have, 14, 2));
   f.cbSize = static_cast<std::uint16_t>(Field(b, have, 16, 2));
   return f;
-}
-
-// A whole file's data is touched once, page by page; in 2 MiB pages that costs a fraction of what
-// 4 KiB pages do (several times faster on virtual machines). Only a hint: nothing depends on it.
-void PreferHugePages(const void* start, std::size_t bytes) {
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kPage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Reads `bytes` bytes at `offset` into `out` in pieces; the bytes read up to the first short
@@ -151,10 +140,10 @@ Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
       static_cast<std::uint32_t>(std::min<std::uint64_t>(data.value().cksize, reader.Remaining()));
   try {
     const std::size_t values = (static_cast<std::size_t>(present) + 1) / 2;
-    // Reserved first, so that the hint is given before the memory is first touched; the resize
-    // leaves the values to the read.
-    wave.data.reserve(values);
-    PreferHugePages(wave.data.data(), values * sizeof(std::int16_t));
+    // The resize leaves the values to the read. The buffer is held in the system's small pages,
+    // without advice for huge ones: on a virtual machine that hands free memory back to its host,
+    // a huge page comes from the memory handed back, and each of its small pages then faults in
+    // the host on its first touch; a large Open took five times as long with the advice.
     wave.data.resize(values);
   } catch (const std::bad_alloc&) {
     return refuse(Fault::OutOfMemory, "not enough memory for the data of");

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "support/memory_byte_source.h"
@@ -170,6 +175,42 @@ TEST(WaveLoader, ReadsADataChunkOfSeveralPiecesWholeAndTellsProgress) {
     }
   }
   EXPECT_EQ(told.back().first, bytes);
+}
+
+// The flags of the memory area that holds `address`, as /proc/self/smaps lists them ("rd wr mr
+// ..."), or nothing where the system does not say.
+std::optional<std::string> AreaFlags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  bool inside = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    // An area's first line starts with its range; no other line starts with two hex numbers
+    // joined by a dash.
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2) {
+      inside = from <= at && at < to;
+    } else if (inside && line.starts_with("VmFlags:")) {
+      return line.substr(8);
+    }
+  }
+  return std::nullopt;
+}
+
+// A large file's data is held in small pages: advice for huge ones made a large Open five times
+// slower on a virtual machine that hands its free memory back to the host.
+TEST(WaveLoader, HoldsTheDataWithoutAdviceForHugePages) {
+  const std::vector<std::int16_t> s = PatternSamples(wavefile::kLoadPieceBytes, 2);
+  const Bytes file = Wave16(2, 48000, s);
+  MemoryByteSource source(file.data(), file.size());
+  const auto r = wavefile::LoadWave(source);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r.value().dataBytes, s.size() * 2);
+  // The middle of the data: the advice, where given, covers the whole pages inside it.
+  const std::optional<std::string> flags = AreaFlags(r.value().data.data() + s.size() / 2);
+  if (!flags) GTEST_SKIP() << "the system lists no memory areas";
+  EXPECT_EQ(flags->find(" hg"), std::string::npos) << "flags:" << *flags;
 }
 
 TEST(WaveLoader, AFileThatEndsWhileItIsReadGivesTheBytesBeforeTheEndAndAFailureFails) {
