@@ -1,7 +1,9 @@
 #include "wavefile/replacing_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +142,19 @@ bool ReplacingFile::OpenNamedTemporary(const std::string& folder, const std::str
 
 void ReplacingFile::Reserve(std::uint64_t bytes) {
   if (failure_ || fd_ < 0 || direct_ || bytes == 0) return;
+  struct statfs fs {};
+  if (::fstatfs(fd_, &fs) == 0 && fs.f_type == TMPFS_MAGIC) {
+    // A claim in memory allocates and clears each page, and the writes then copy over it: a save
+    // of 1 GB to tmpfs took about twice as long as its writes alone. A tmpfs without a size limit
+    // shows no blocks at all.
+    const auto room =
+        static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_bsize);
+    if (fs.f_blocks != 0 && room < bytes) {
+      errno = ENOSPC;
+      Fail(SystemError(Fault::WriteFailed, "cannot write", target_));
+    }
+    return;
+  }
   if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return;
   if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
     Fail(SystemError(Fault::WriteFailed, "cannot write", target_));

@@ -33,7 +33,8 @@ class ReplacingFile {
   void Create(const std::string& path);
   // Claims room for `bytes` on the disk before they are written, so that a disk without the room
   // fails the file at once rather than after most of it is written. Where the file system cannot
-  // claim room, the writes find out as before.
+  // claim room, the writes find out as before. On tmpfs the free room is checked instead: there a
+  // claim would clear every page of the room before the writes copy over it.
   void Reserve(std::uint64_t bytes);
   // Buffered; a large append goes to the file in pieces, telling `progress` after each.
   void Append(const void* bytes, std::size_t count, const Progress& progress = {});

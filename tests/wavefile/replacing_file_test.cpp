@@ -4,14 +4,19 @@
 #include "wavefile/replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -187,6 +192,91 @@ TEST(ReplacingFile, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) 
     EXPECT_EQ(ModeOf(path), usual) << "0666 less the umask " << std::oct << mask;
     ASSERT_EQ(::unlink(path.c_str()), 0);
   }
+}
+
+// A folder of its own on tmpfs (/dev/shm), removed at the end; none where /dev/shm is no tmpfs.
+class TmpfsDir {
+ public:
+  TmpfsDir() {
+    struct statfs info {};
+    if (::statfs("/dev/shm", &info) != 0 || info.f_type != TMPFS_MAGIC) return;
+    std::string name = "/dev/shm/sonoquill-test-XXXXXX";
+    if (::mkdtemp(name.data()) != nullptr) path_ = name;
+  }
+  ~TmpfsDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TmpfsDir(const TmpfsDir&) = delete;
+  TmpfsDir& operator=(const TmpfsDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The bytes the file system has set aside for the file this process holds open in `folder`
+// (a file without a name shows there as "#N (deleted)"), or nothing where it holds none.
+std::optional<std::uint64_t> AllocatedBytesOfOpenFileIn(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    const fs::path target = fs::read_symlink(entry.path(), ec);
+    if (ec || target.parent_path() != folder) continue;
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) != 0) continue;
+    return static_cast<std::uint64_t>(st.st_blocks) * 512u;
+  }
+  return std::nullopt;
+}
+
+// Room is claimed before a large file is written, so that a disk without it fails the save at
+// once; on tmpfs a claim would clear every page before the writes fill it (a save there took
+// twice as long), so the free room is only checked.
+TEST(ReplacingFile, ClaimsRoomOnTheDiskAndOnlyChecksItOnTmpfs) {
+  constexpr std::uint64_t kRoom = std::uint64_t{64} << 20;
+  TempDir disk;
+  TmpfsDir memory;
+  struct Place {
+    const char* name;
+    fs::path folder;
+    bool claims;
+  };
+  std::vector<Place> places = {{"disk", disk.path(), true}};
+  struct statfs info {};
+  ASSERT_EQ(::statfs(disk.path().c_str(), &info), 0);
+  if (info.f_type == TMPFS_MAGIC) places[0].claims = false;  // the test's folder is in memory too
+  if (!memory.path().empty()) places.push_back({"tmpfs", memory.path(), false});
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    wavefile::ReplacingFile file;
+    file.Create((place.folder / "large.wav").string());
+    file.Reserve(kRoom);
+    const std::optional<std::uint64_t> allocated = AllocatedBytesOfOpenFileIn(place.folder);
+    ASSERT_TRUE(allocated.has_value()) << "the new file is open in " << place.folder;
+    if (place.claims) {
+      EXPECT_GE(*allocated, kRoom);
+    } else {
+      EXPECT_EQ(*allocated, 0u);
+    }
+    file.Abandon();
+  }
+  if (memory.path().empty()) GTEST_SKIP() << "/dev/shm is no tmpfs";
+
+  // More than the tmpfs has free fails at once, before a byte is written, and leaves nothing.
+  ASSERT_EQ(::statfs(memory.path().c_str(), &info), 0);
+  if (info.f_blocks == 0) GTEST_SKIP() << "the tmpfs has no size limit";
+  const std::uint64_t free = static_cast<std::uint64_t>(info.f_bavail) * info.f_bsize;
+  wavefile::ReplacingFile file;
+  file.Create((memory.path() / "too-large.wav").string());
+  file.Reserve(free + (std::uint64_t{1} << 30));
+  const Bytes some = Pattern(4u << 20);
+  file.Append(some.data(), some.size());
+  EXPECT_EQ(AllocatedBytesOfOpenFileIn(memory.path()), std::nullopt) << "the file was dropped";
+  const wavefile::Result<void> finished = file.Finish(free + (std::uint64_t{1} << 30));
+  ASSERT_FALSE(finished);
+  EXPECT_EQ(finished.error().fault, wavefile::Fault::WriteFailed);
+  EXPECT_EQ(finished.error().systemError, ENOSPC);
+  EXPECT_TRUE(fs::is_empty(memory.path()));
 }
 
 }  // namespace
