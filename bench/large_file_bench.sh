@@ -15,13 +15,15 @@
 # clock starts. Then the saved data is compared with the input's, and the peak resident memory of
 # Open and of Open + Save with the file's size.
 #
-#   bench/large_file_bench.sh [SIZE] [ROUNDS] [WAVCHECK]
+#   bench/large_file_bench.sh [SIZE] [ROUNDS] [WAVCHECK] [OTHER_WAVCHECK]
 #
 # SIZE: megabytes of sample data (default 1000), or "max" for the largest data chunk a WAV file
 # can hold (4294967256 bytes). ROUNDS: default 21. The disk run's files go to
 # $LARGE_FILE_BENCH_DIR (default $TMPDIR or /tmp), which needs twice the size free and should lie
 # on the disk to be measured; the tmpfs run's to $LARGE_FILE_BENCH_TMPFS (default /dev/shm).
 # $LARGE_FILE_BENCH_PLACES chooses the runs: "disk tmpfs" (the default), "disk" or "tmpfs".
+# OTHER_WAVCHECK, a wavcheck of another build (say, one kept from before a change), adds its Open
+# and its Open + Save to every round, and the ratios of the two builds round by round.
 #
 # Targets: Open + Save at most 1.3 x dd conv=fsync; Open at most 1.5 x dd; the memory of Open +
 # Save at most the file + 64 MiB; on the disk and on tmpfs alike.
@@ -31,6 +33,8 @@ size="${1:-1000}"
 rounds="${2:-21}"
 wavcheck="${3:-$root/build/tests/tools/wavcheck}"
 [ -x "$wavcheck" ] || { echo "build the wavcheck target first ($wavcheck)" >&2; exit 2; }
+other="${4:-}"
+[ -z "$other" ] || [ -x "$other" ] || { echo "no wavcheck at $other" >&2; exit 2; }
 for tool in sox dd cmp /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
 done
@@ -77,6 +81,7 @@ trap 'rm -rf "${works[@]}"' EXIT
 info_paths=()
 for place in "${places[@]}"; do info_paths+=("${folders[$place]}"); done
 "$root/bench/machine_info.sh" "${info_paths[@]}"
+[ -n "$other" ] && echo "the other build: $other"
 echo "wavcheck: $wavcheck"
 
 declare -A names=(
@@ -84,9 +89,12 @@ declare -A names=(
   [dd_fsync]="dd if=IN of=OUT bs=8M conv=fsync"
   [sox_sync]="sox IN OUT, then sync OUT"
   [load]="Open (wavcheck load IN)"
+  [other_resave]="the other build: Open + Save"
+  [other_load]="the other build: Open"
   [dd_null]="dd if=IN of=/dev/null bs=8M"
 )
 commands=(resave dd_fsync sox_sync load dd_null)
+[ -n "$other" ] && commands+=(other_resave other_load)
 
 # Values in a list, sorted: median, first and third quartiles, min and max (nearest rank).
 stats() {
@@ -112,7 +120,7 @@ run_place() {
   cat "$in" >/dev/null
   echo
   local fs
-  fs=$(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work")
+  fs=$(findmnt -no FSTYPE -T "$work" 2>/dev/null | head -n 1)
   echo "== on $place: $file_bytes bytes ($data_bytes of samples), 16-bit stereo 48000 Hz, in" \
     "$work ($fs); $rounds rounds, warm cache"
 
@@ -123,6 +131,8 @@ run_place() {
       dd_fsync) dd if="$in" of="$(out_of dd_fsync)" bs=8M conv=fsync status=none ;;
       sox_sync) sox "$in" "$(out_of sox_sync)" && sync "$(out_of sox_sync)" ;;
       load) "$wavcheck" load "$in" ;;
+      other_resave) "$other" resave "$in" "$(out_of other_resave)" ;;
+      other_load) "$other" load "$in" ;;
       dd_null) dd if="$in" of=/dev/null bs=8M status=none ;;
     esac
   }
@@ -157,8 +167,13 @@ run_place() {
   printf '%-40s %9s %9s %9s %9s %9s %7s\n' "ratio, round by round" "median" "quart 1" "quart 3" \
     "min" "max" "target"
   local pair a b goal label
-  for pair in "resave dd_fsync 1.3 Open + Save / dd conv=fsync" \
-    "resave sox_sync - Open + Save / sox + sync" "load dd_null 1.5 Open / dd of=/dev/null"; do
+  local pairs=("resave dd_fsync 1.3 Open + Save / dd conv=fsync"
+    "resave sox_sync - Open + Save / sox + sync" "load dd_null 1.5 Open / dd of=/dev/null")
+  [ -n "$other" ] && pairs+=("resave other_resave - Open + Save / the other build"
+    "load other_load - Open / the other build"
+    "other_resave dd_fsync - the other: Open + Save / dd fsync"
+    "other_load dd_null - the other: Open / dd")
+  for pair in "${pairs[@]}"; do
     read -r a b goal label <<<"$pair"
     ratios "$a" "$b" | stats | awk -v l="$label" -v g="$goal" '{
       verdict = g == "-" ? "" : ($1 <= g ? "met" : "MISSED")
