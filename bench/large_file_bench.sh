@@ -7,13 +7,19 @@
 # It runs once on the disk and once on tmpfs, where the disk is out of the way and what is left
 # is the processor's and the memory's share.
 #
-# The commands are interleaved: each round runs every command once, the order turned by one
-# place from round to round, so that a drift of the machine (other work, the disk's own moods)
-# falls on every command alike. Each ratio is taken within a round; the medians are printed with
-# the quartiles and the extremes. Every writer writes a new file, removed after its run so that
-# the page cache holds no more than one output at a time; the removal is synced before the next
-# clock starts. Then the saved data is compared with the input's, and the peak resident memory of
-# Open and of Open + Save with the file's size.
+# The commands are interleaved: each round runs every command once, in an order shuffled anew
+# each round (the same orders from run to run), so that a drift of the machine (other work, the
+# disk's own moods) falls on every command alike and no command always follows the same one.
+# Each ratio is taken within a round; the medians are printed with the quartiles and the
+# extremes. Every writer writes a new file, removed after its run so that the page cache holds
+# no more than one output at a time; the removal is synced before the next clock starts. Then the
+# saved data is compared with the input's, and the peak resident memory of Open and of Open +
+# Save with the file's size.
+#
+# Before each command the benchmark waits $LARGE_FILE_BENCH_PAUSE seconds (default 3). A virtual
+# machine that hands its free memory back to the host does so a moment after it is freed, and
+# memory handed back costs a fault in the host at its first touch: without the pause, a command
+# may take up the memory the command before it freed, as a user who opens a file seldom does.
 #
 #   bench/large_file_bench.sh [SIZE] [ROUNDS] [WAVCHECK] [OTHER_WAVCHECK]
 #
@@ -34,6 +40,7 @@ rounds="${2:-21}"
 wavcheck="${3:-$root/build/tests/tools/wavcheck}"
 [ -x "$wavcheck" ] || { echo "build the wavcheck target first ($wavcheck)" >&2; exit 2; }
 other="${4:-}"
+pause="${LARGE_FILE_BENCH_PAUSE:-3}"
 [ -z "$other" ] || [ -x "$other" ] || { echo "no wavcheck at $other" >&2; exit 2; }
 for tool in sox dd cmp /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
@@ -122,7 +129,7 @@ run_place() {
   local fs
   fs=$(findmnt -no FSTYPE -T "$work" 2>/dev/null | head -n 1)
   echo "== on $place: $file_bytes bytes ($data_bytes of samples), 16-bit stereo 48000 Hz, in" \
-    "$work ($fs); $rounds rounds, warm cache"
+    "$work ($fs); $rounds rounds, warm cache, $pause s of rest before each command"
 
   out_of() { echo "$work/out-$1.wav"; }
   run_one() {
@@ -138,11 +145,18 @@ run_place() {
   }
   declare -A times=()
   local n=${#commands[@]} i k t start end
+  local order j swap
+  RANDOM=20
   for ((i = 0; i < rounds; i++)); do
-    for ((k = 0; k < n; k++)); do
-      t=${commands[$(((i + k) % n))]}
+    order=("${commands[@]}")
+    for ((k = n - 1; k > 0; k--)); do
+      j=$((RANDOM % (k + 1)))
+      swap=${order[k]} && order[k]=${order[j]} && order[j]=$swap
+    done
+    for t in "${order[@]}"; do
       rm -f "$(out_of "$t")"
       sync
+      sleep "$pause"
       start=$(date +%s%N)
       run_one "$t"
       end=$(date +%s%N)
