@@ -706,8 +706,11 @@ def hand_over(session, user, path):
 def open_with(session, user, options):
     # A mono file: the right-channel window stays away and the log shows whole.
     path = sox_file(session, "open-with.wav", "-b", "16", channels=1)
+    # The log before the hand-over: the running program may open the file before the second start
+    # has even ended.
+    before = user.memo()
     hand_over(session, user, path)
-    shown = user.settled_memo(user.memo(), "the handed file's lines in the log")
+    shown = user.settled_memo(before, "the handed file's lines in the log")
     save_same_samples(user, path, session.path("open-with-saved.wav"))
 
     # What a start with that file shows is what the hand-over showed.
