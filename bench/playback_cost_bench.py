@@ -225,7 +225,7 @@ def main():
     program = os.path.abspath(options.program)
     extra = shlex.split(options.aplay_args)
 
-    with DesktopSession() as session:
+    with DesktopSession(accessibility=True) as session:
         # aplay writes its own capture through the same kind of route.
         aplay_conf = session.path("aplay-asound.conf")
         with open(aplay_conf, "w") as conf:

@@ -92,7 +92,7 @@ def main():
                     tempfile.gettempdir()], check=False)
     sys.stdout.flush()
 
-    with DesktopSession() as session:
+    with DesktopSession(accessibility=True) as session:
         first_frame_ms(session, program)  # warms the caches, not counted
         runs = [first_frame_ms(session, program) for _ in range(options.runs)]
         times = sorted(ms for ms, _ in runs)
