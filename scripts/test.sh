@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
-jobs="$(nproc)"
+# One job more than the cores: the end-to-end tests mostly wait for the program, and a compile
+# waits for the disk now and then.
+jobs="$(($(nproc) + 1))"
 
 # The build folder is shared with scripts/run.sh, which turns the tests off: turn them on again.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSONOQUILL_DESKTOP=ON \
