@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.h"
 #include "platform/ui/form.h"
+#include "state/app_state.h"
 
 // A line to leave out of the comparison, by its text.
 using StateFilter = std::function<bool(const std::string& line)>;
