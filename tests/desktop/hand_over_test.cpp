@@ -19,33 +19,11 @@
 
 #include "desktop/hand_over_receiver.h"
 #include "desktop/screen_updater.h"
+#include "support/runtime_dir.h"
 
 namespace {
 
 using Hand = os::SocketFileHandOver;
-
-// A short private XDG_RUNTIME_DIR: a socket's path must fit in 108 bytes.
-class RuntimeDir {
- public:
-  RuntimeDir() {
-    char name[] = "/tmp/sonoquill-hand-XXXXXX";
-    path_ = ::mkdtemp(name);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
-    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-  }
-  ~RuntimeDir() {
-    if (old_) {
-      ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    std::filesystem::remove_all(path_);
-  }
-
- private:
-  std::string path_;
-  std::optional<std::string> old_;
-};
 
 // A second start: a thread that hands `file` over and remembers whether it was taken.
 class SecondStart {

@@ -16,24 +16,14 @@ import threading
 import time
 
 from accessibility import AccessibilityBus
+from desktop_session import SessionError, wait_for  # noqa: F401  (wait_for: for the tests)
 
 SOCKET = "sonoquill-test"
 REQUEST = re.compile(r"-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
 
 
-class WestonError(Exception):
-    pass
-
-
-def wait_for(what, condition, timeout, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise WestonError("timed out after %g s waiting for %s" % (timeout, what))
-        time.sleep(interval)
+# One waiting rule for every session; a Weston session's failures are a session's failures.
+WestonError = SessionError
 
 
 class Requests:

@@ -17,37 +17,13 @@
 #include <vector>
 
 #include "platform/os/socket_file_hand_over.h"
+#include "support/runtime_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Hand = os::SocketFileHandOver;
 using namespace std::chrono_literals;
-
-// A short private runtime folder as XDG_RUNTIME_DIR for one test: a socket's path must fit in
-// 108 bytes, which the build folder's test folders may not.
-class RuntimeDir {
- public:
-  RuntimeDir() {
-    char name[] = "/tmp/sonoquill-hand-XXXXXX";
-    path_ = ::mkdtemp(name);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
-    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-  }
-  ~RuntimeDir() {
-    if (old_) {
-      ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-  std::optional<std::string> old_;
-};
 
 bool WaitReadable(int fd, int ms) {
   pollfd p{fd, POLLIN, 0};
