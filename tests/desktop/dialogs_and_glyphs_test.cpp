@@ -228,8 +228,11 @@ TEST(QtFileDialogService, TheOpenDialogGivesTheChosenPathAndRefusesOneTooLongFor
   });
   EXPECT_EQ(files.AskOpen(kWaveOptions), (dir.path() / "loop.wav").string());
 
-  const std::filesystem::path deep =
-      dir.path() / std::string(120, 'd') / (std::string(150, 'f') + ".wav");
+  // Two steps: GCC 12 warns falsely (-Warray-bounds) on a string + literal here once the headers
+  // are precompiled.
+  std::string long_name(150, 'f');
+  long_name += ".wav";
+  const std::filesystem::path deep = dir.path() / std::string(120, 'd') / long_name;
   std::filesystem::create_directories(deep.parent_path());
   std::ofstream(deep) << "RIFF";
   ASSERT_GE(deep.string().size(), 260u);
