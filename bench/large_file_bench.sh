@@ -3,7 +3,10 @@
 # the page cache allow for the same file:
 #   Open + Save (wavcheck resave: load, then a synced save renamed into place) beside
 #       dd bs=8M conv=fsync (one read, one write, one sync) and sox in out + sync;
-#   Open alone (wavcheck load) beside dd bs=8M of=/dev/null.
+#   Open alone (wavcheck load) beside dd bs=8M of=/dev/null;
+# and both beside dd with the whole file as its block (bs=SIZE), which holds the file in memory at
+# once as Open does: the floor of any program that holds it, since the first touch of that much
+# fresh memory is a cost of its own, which dd's reused 8 MiB block never pays.
 # It runs once on the disk and once on tmpfs, where the disk is out of the way and what is left
 # is the processor's and the memory's share.
 #
@@ -99,8 +102,10 @@ declare -A names=(
   [other_resave]="the other build: Open + Save"
   [other_load]="the other build: Open"
   [dd_null]="dd if=IN of=/dev/null bs=8M"
+  [held_fsync]="dd if=IN of=OUT bs=SIZE conv=fsync"
+  [held_null]="dd if=IN of=/dev/null bs=SIZE"
 )
-commands=(resave dd_fsync sox_sync load dd_null)
+commands=(resave dd_fsync sox_sync held_fsync load dd_null held_null)
 [ -n "$other" ] && commands+=(other_resave other_load)
 
 # Values in a list, sorted: median, first and third quartiles, min and max (nearest rank).
@@ -141,6 +146,11 @@ run_place() {
       other_resave) "$other" resave "$in" "$(out_of other_resave)" ;;
       other_load) "$other" load "$in" ;;
       dd_null) dd if="$in" of=/dev/null bs=8M status=none ;;
+      held_fsync)
+        dd if="$in" of="$(out_of held_fsync)" bs="$file_bytes" iflag=fullblock conv=fsync \
+          status=none
+        ;;
+      held_null) dd if="$in" of=/dev/null bs="$file_bytes" iflag=fullblock status=none ;;
     esac
   }
   declare -A times=()
@@ -182,7 +192,10 @@ run_place() {
     "min" "max" "target"
   local pair a b goal label
   local pairs=("resave dd_fsync 1.3 Open + Save / dd conv=fsync"
-    "resave sox_sync - Open + Save / sox + sync" "load dd_null 1.5 Open / dd of=/dev/null")
+    "resave sox_sync - Open + Save / sox + sync"
+    "resave held_fsync - Open + Save / dd bs=SIZE conv=fsync"
+    "load dd_null 1.5 Open / dd of=/dev/null"
+    "load held_null - Open / dd bs=SIZE of=/dev/null")
   [ -n "$other" ] && pairs+=("resave other_resave - Open + Save / the other build"
     "load other_load - Open / the other build"
     "other_resave dd_fsync - the other: Open + Save / dd fsync"
