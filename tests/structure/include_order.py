@@ -8,7 +8,7 @@ The layers, from the bottom; folders on one line are peers, and none includes an
     platform/ui
     platform/audio, platform/os
     synth, render, wavefile          algorithms
-    picturefile                      algorithms
+    picturefile, instrument          algorithms
     state
     editor
     commands
@@ -35,7 +35,7 @@ TIERS = [
     ["platform/ui"],
     ["platform/audio", "platform/os"],
     ["synth", "render", "wavefile"],
-    ["picturefile"],
+    ["picturefile", "instrument"],
     ["state"],
     ["editor"],
     ["commands"],
@@ -43,7 +43,7 @@ TIERS = [
     ["desktop"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(TIERS) for folder in folders}
-ALGORITHMS = {"synth", "render", "wavefile", "picturefile"}
+ALGORITHMS = {"synth", "render", "wavefile", "picturefile", "instrument"}
 ALGORITHM_MAY_INCLUDE = (
     "platform/gdi/",
     "platform/audio/wave_format.h",
