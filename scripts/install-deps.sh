@@ -8,6 +8,7 @@ build_and_run=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n
   portaudio19-dev libasound2-dev libasound2-plugins libpng-dev
+  libfftw3-dev librtmidi-dev libjack-jackd2-dev
   fonts-ipafont-gothic
 )
 testing=(
@@ -17,6 +18,7 @@ testing=(
   dpkg-dev lintian appstream appstream-compose desktop-file-utils man-db mandoc
   weston qt6-wayland
   dbus at-spi2-core python3-pyatspi x11-utils
+  jackd2 fluidsynth timgm6mb-soundfont
 )
 
 case "${1:-run}" in

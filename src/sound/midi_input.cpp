@@ -1,6 +1,9 @@
 #include "sound/midi_input.h"
 
 #include <rtmidi/RtMidi.h>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace sound {
 
@@ -12,8 +15,16 @@ void OnMessage(double, std::vector<unsigned char>* message, void* input) {
   if (message != nullptr) static_cast<MidiInput*>(input)->Receive(*message);
 }
 
-// RtMidi reports its failures here instead of throwing; the open below looks at the result.
-void OnError(RtMidiError::Type, const std::string&, void*) {}
+// RtMidi reports its failures here instead of printing them; the open below looks at the flag.
+void OnError(RtMidiError::Type, const std::string&, void* failed) {
+  static_cast<std::atomic<bool>*>(failed)->store(true);
+}
+
+// The ALSA sequencer's device: without it (no ALSA kernel sound at all) there is nothing to try,
+// and RtMidi would print its failure before it could be asked not to.
+bool HasSequencer() {
+  return access("/dev/snd/seq", R_OK | W_OK) == 0;
+}
 
 // The number of data bytes a channel message carries.
 int DataBytes(std::uint8_t status) {
@@ -42,17 +53,20 @@ bool MidiInput::Open(bool jackRuns) {
     RtMidi::Api api;
     const char* name;
     bool usable;
-  } systems[] = {{RtMidi::LINUX_ALSA, "ALSA", true}, {RtMidi::UNIX_JACK, "JACK", jackRuns}};
+  } systems[] = {{RtMidi::LINUX_ALSA, "ALSA", HasSequencer()},
+                 {RtMidi::UNIX_JACK, "JACK", jackRuns}};
   for (const auto& system : systems) {
     if (!system.usable) continue;
     try {
       // The client name differs from the sound stream's, which JACK would otherwise rename.
       auto in = std::make_unique<RtMidiIn>(system.api, "Sonoquill MIDI");
-      in->setErrorCallback(&OnError, nullptr);
+      std::atomic<bool> failed{false};
+      in->setErrorCallback(&OnError, &failed);
       in->ignoreTypes(true, true, true);
       in->setCallback(&OnMessage, this);
       in->openVirtualPort(kPortName);
-      if (!in->isPortOpen() && system.api == RtMidi::UNIX_JACK) continue;
+      in->setErrorCallback(nullptr, nullptr);
+      if (failed.load()) continue;
       in_ = std::move(in);
       system_ = system.name;
       return true;

@@ -94,6 +94,7 @@ int OutputStream::ChooseDevice() {
     const PaHostApiInfo* info = Pa_GetHostApiInfo(jack);
     if (info != nullptr && info->deviceCount > 0 && info->defaultOutputDevice != paNoDevice) {
       route_ = audio::SoundRoute::Jack;
+      graph_.Open();
       return info->defaultOutputDevice;
     }
   }
@@ -145,6 +146,10 @@ int OutputStream::Open(const StreamFormat& format) {
   if (error != paNoError) return error;
   stream_ = stream;
   format_ = format;
+  const char* client = nullptr;
+  if (route_ == audio::SoundRoute::Jack && PaJack_GetClientName(&client) == paNoError) {
+    graph_.CountOutputsFromOne(client);
+  }
   return paNoError;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/audio/instrument_host.h"
 #include "platform/audio/mixer.h"
+#include "sound/jack_graph.h"
 
 namespace sound {
 
@@ -41,6 +42,8 @@ class OutputStream {
   bool IsAlive() const;
   const StreamFormat& Format() const { return format_; }
   audio::Mixer& Mixer() { return mixer_; }
+  // The JACK graph the stream plays into, when the route is JACK.
+  const JackGraph& Graph() const { return graph_; }
   // Where the stream goes (or would go): known after the first open.
   audio::SoundRoute Route() const { return route_; }
   // The rate a new stream would run at by default: the JACK server's, or 48000 Hz.
@@ -68,6 +71,7 @@ class OutputStream {
   StreamFormat format_;
   audio::Mixer mixer_;
   Callback callback_;
+  JackGraph graph_;
 };
 
 }  // namespace sound
