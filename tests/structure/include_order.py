@@ -7,8 +7,8 @@ The layers, from the bottom; folders on one line are peers, and none includes an
     platform/gdi
     platform/ui
     platform/audio, platform/os
-    synth, render, wavefile          algorithms
-    picturefile                      algorithms
+    synth, render, wavefile, midifile  algorithms
+    picturefile                        algorithms
     state
     editor
     commands
@@ -34,7 +34,7 @@ TIERS = [
     ["platform/gdi"],
     ["platform/ui"],
     ["platform/audio", "platform/os"],
-    ["synth", "render", "wavefile"],
+    ["synth", "render", "wavefile", "midifile"],
     ["picturefile"],
     ["state"],
     ["editor"],
@@ -43,7 +43,7 @@ TIERS = [
     ["desktop"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(TIERS) for folder in folders}
-ALGORITHMS = {"synth", "render", "wavefile", "picturefile"}
+ALGORITHMS = {"synth", "render", "wavefile", "midifile", "picturefile"}
 ALGORITHM_MAY_INCLUDE = (
     "platform/gdi/",
     "platform/audio/wave_format.h",
