@@ -8,7 +8,7 @@ The layers, from the bottom; folders on one line are peers, and none includes an
     platform/ui
     platform/audio, platform/os
     synth, render, wavefile, midifile  algorithms
-    picturefile                        algorithms
+    picturefile, instrument            algorithms
     state
     editor
     commands
@@ -17,9 +17,9 @@ The layers, from the bottom; folders on one line are peers, and none includes an
 
 A file may include headers of its own folder and of the layers below its own. Algorithms take
 plain inputs: besides algorithms of their own folder and of the algorithm layers below, they
-include nothing but pictures (platform/gdi) and the sound records (platform/audio/wave_format.h,
-sample_vector.h, interleaved.h): no form, no control, no state. Qt and PortAudio headers appear
-in desktop/ alone. A project header written with angle brackets is checked like one in quotes.
+include nothing but pictures (platform/gdi), the sound records (platform/audio/wave_format.h,
+sample_vector.h, interleaved.h) and the source that the output stream pulls (source.h): no form,
+no control, no state. Qt and PortAudio headers appear in desktop/ and sound/ alone. A project header written with angle brackets is checked like one in quotes.
 
 A header and its source file are one unit; when units include one another, directly or through
 others, they call one another in a circle, and the circle is named.
@@ -35,7 +35,7 @@ TIERS = [
     ["platform/ui"],
     ["platform/audio", "platform/os"],
     ["synth", "render", "wavefile", "midifile"],
-    ["picturefile"],
+    ["picturefile", "instrument"],
     ["state"],
     ["editor"],
     ["commands"],
@@ -43,12 +43,13 @@ TIERS = [
     ["desktop"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(TIERS) for folder in folders}
-ALGORITHMS = {"synth", "render", "wavefile", "midifile", "picturefile"}
+ALGORITHMS = {"synth", "render", "wavefile", "midifile", "picturefile", "instrument"}
 ALGORITHM_MAY_INCLUDE = (
     "platform/gdi/",
     "platform/audio/wave_format.h",
     "platform/audio/sample_vector.h",
     "platform/audio/interleaved.h",
+    "platform/audio/source.h",
 )
 FRONT_END_ONLY = re.compile(r"^(Q[A-Za-z]*|qdrawutil\.h|portaudio\.h|alsa/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
