@@ -202,7 +202,8 @@ TEST(PlayCommand, AFileItCannotPlayExitsOneWithOneLineAndLeavesNoOutput) {
   const std::string strip = MakeStrip(dir);
   const std::vector<std::string> before = {"in.wav", "strip.png"};
   ASSERT_EQ(dir.Entries(), before);
-  const std::string cut = "cut.mid", format2 = "format2.mid", status = "status.mid";
+  const std::string cut = "cut.mid", format2 = "format2.mid", status = "status.mid",
+                    endless = "endless.mid";
   const struct {
     std::string song;
     std::string pictures;
@@ -215,6 +216,9 @@ TEST(PlayCommand, AFileItCannotPlayExitsOneWithOneLineAndLeavesNoOutput) {
       {dir.Write(format2, Cat({Header(2, 1, 96), Track({})})), strip, "format 2"},
       {dir.Write(status, Cat({Header(0, 1, 96), Track({0x00, 0xF9})})), strip,
        "undefined status byte 0xF9"},
+      // 2^28 quarter notes of 16.7 s: frames a 64-bit count holds, but no WAV header.
+      {dir.Write(endless, Cat({Header(0, 1, 1), Track(Tempo(0, 0xFFFFFF), 0x0FFFFFFF)})), strip,
+       dir.File(endless) + ": lasts longer than a 16-bit stereo WAV file holds at 48000 Hz"},
       {dir.Write("song.mid", kSong), dir.File("in.wav"), "not a PNG image"},
   };
   for (const auto& c : cases) {
@@ -225,7 +229,8 @@ TEST(PlayCommand, AFileItCannotPlayExitsOneWithOneLineAndLeavesNoOutput) {
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
   }
-  const std::vector<std::string> after = {cut, format2, "in.wav", "song.mid", status, "strip.png"};
+  const std::vector<std::string> after = {cut,        endless, format2,    "in.wav",
+                                          "song.mid", status,  "strip.png"};
   EXPECT_EQ(dir.Entries(), after);
 }
 

@@ -137,6 +137,29 @@ TEST(MidiReader, MergesTracksStablyAndAppliesTempoChangesFromAnyTrack) {
   EXPECT_EQ(song.value().endFrame, 18000u);
 }
 
+TEST(MidiReader, KeepsTrackOrderAndFileOrderAtEqualTimesInALongMerge) {
+  // Two tracks of 40 notes each, 20 at tick 0 and 20 at tick 10: the merge must take track 1's
+  // notes at a tick, in file order, before track 2's, however many there are.
+  const auto notes = [](std::uint8_t first) {
+    Bytes events;
+    for (std::uint8_t k = 0; k < 40; ++k) {
+      events.insert(events.end(),
+                    {std::uint8_t(k == 20 ? 10 : 0), 0x90, std::uint8_t(first + k), 0x40});
+    }
+    return events;
+  };
+  const Bytes file = Cat({Header(1, 2, 96), Track(notes(0)), Track(notes(40))});
+  const midifile::Result<midifile::Song> song = midifile::ReadSong(file, 96);
+  ASSERT_TRUE(song) << song.error().Text();
+  std::vector<int> order;
+  for (const TimedEvent& e : song.value().events) order.push_back(e.data1);
+  std::vector<int> expected;
+  for (const int first : {0, 40, 20, 60}) {
+    for (int k = 0; k < 20; ++k) expected.push_back(first + k);
+  }
+  EXPECT_EQ(order, expected);
+}
+
 TEST(MidiReader, RefusesFilesItCannotPlayWithTheirReason) {
   const auto one = [](const Bytes& events) { return Cat({Header(0, 1, 96), Track(events)}); };
   const struct {
