@@ -22,7 +22,7 @@ synth::CanvasGeometry Geometry(const SegmentEditor& editor, const AppState& app)
 }  // namespace
 
 void Generate::Run() {
-  if (settings_.IsPlaying()) {
+  if (playback_.IsPlaying()) {
     controls_.log.Add("再生中は生成できません。");
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "commands/generated_views.h"
 #include "commands/main_settings.h"
+#include "commands/playback.h"
 #include "editor/segment_editor.h"
 #include "platform/ui/control.h"
 #include "state/app_state.h"
@@ -17,10 +18,12 @@ class Generate {
     ui::StatusBar& rightStatus;  // the right-channel window's: progress in stereo
     ui::Memo& log;
   };
-  Generate(AppState& app, const MainSettings& settings, const Controls& controls,
-           const SegmentEditor& left, const SegmentEditor& right, GeneratedViews& views)
+  Generate(AppState& app, const MainSettings& settings, const Playback& playback,
+           const Controls& controls, const SegmentEditor& left, const SegmentEditor& right,
+           GeneratedViews& views)
       : app_(app),
         settings_(settings),
+        playback_(playback),
         controls_(controls),
         left_(left),
         right_(right),
@@ -40,6 +43,7 @@ class Generate {
 
   AppState& app_;
   const MainSettings& settings_;
+  const Playback& playback_;
   Controls controls_;
   const SegmentEditor& left_;
   const SegmentEditor& right_;

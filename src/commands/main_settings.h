@@ -22,22 +22,19 @@ struct SegmentInterval {
 class MainSettings {
  public:
   MainSettings(const ui::RadioGroup& interval, const ui::RadioGroup& channels,
-               const ui::Button& play, const ui::TrackBar& second)
-      : interval_(interval), channels_(channels), play_(play), second_(second) {}
+               const ui::TrackBar& second)
+      : interval_(interval), channels_(channels), second_(second) {}
 
   // "間隔": item 1 is "100 msec".
   SegmentInterval Interval() const { return {interval_.ItemIndex() == 1}; }
   // "チャンネル": 1 for "モノラル", 2 for "ステレオ".
   int ChannelCount() const { return channels_.ItemIndex() + 1; }
-  // Playback runs exactly while "再生" is disabled.
-  bool IsPlaying() const { return !play_.Enabled(); }
   // The second of the opened file that the track bar chooses.
   int ChosenSecond() const { return second_.Position(); }
 
  private:
   const ui::RadioGroup& interval_;
   const ui::RadioGroup& channels_;
-  const ui::Button& play_;
   const ui::TrackBar& second_;
 };
 

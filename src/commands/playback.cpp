@@ -44,6 +44,7 @@ void Playback::Play() {
   }
 
   controls_.play.SetEnabled(false);
+  playing_ = true;
   const audio::MMRESULT result = device_.Open(&p.WaveOutHandle, format, &completions_);
   ReportWaveOutError(result);
   if (result != audio::MMSYSERR_NOERROR) {
@@ -63,18 +64,19 @@ void Playback::Play() {
 }
 
 void Playback::Stop() {
-  if (!settings_.IsPlaying()) return;
+  if (!playing_) return;
   PlaybackState& p = state;
   device_.Reset(p.WaveOutHandle);
   device_.UnprepareHeader(p.WaveOutHandle, &p.PlaybackHeaders[0]);
   device_.UnprepareHeader(p.WaveOutHandle, &p.PlaybackHeaders[1]);
   device_.Close(p.WaveOutHandle);
+  playing_ = false;
   controls_.play.SetEnabled(true);
   controls_.log.Add("Playback Finished.");
 }
 
 void Playback::EndWithProgram() {
-  if (!settings_.IsPlaying()) return;
+  if (!playing_) return;
   device_.Reset(state.WaveOutHandle);
   device_.Close(state.WaveOutHandle);
 }
@@ -108,6 +110,7 @@ void Playback::ReportWaveOutError(audio::MMRESULT code) {
   std::string text = device_.ErrorText(code);
   if (text.size() > 255) text.resize(255);
   boxes_.Show(text, "エラー", ui::MB_OK);
+  playing_ = false;
   controls_.play.SetEnabled(true);
 }
 

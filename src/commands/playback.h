@@ -26,7 +26,7 @@ struct PlaybackState {
 class Playback {
  public:
   struct Controls {
-    ui::Button& play;  // "再生": disabled exactly while playback runs
+    ui::Button& play;  // "再生": disabled while playback runs
     ui::Memo& log;
   };
   Playback(const AppState& app, const MainSettings& settings, const Controls& controls,
@@ -38,6 +38,10 @@ class Playback {
         boxes_(boxes),
         device_(device),
         completions_(completions) {}
+
+  // Whether the loop plays: from a successful "再生" until "停止". Every command that depends on it
+  // asks here.
+  bool IsPlaying() const { return playing_; }
 
   void Play();
   // Does nothing while idle.
@@ -59,6 +63,7 @@ class Playback {
   ui::MessageBoxService& boxes_;
   audio::WaveOutDevice& device_;
   ui::MessagePoster& completions_;  // the device posts its completions to the main window
+  bool playing_ = false;
 };
 
 }  // namespace commands

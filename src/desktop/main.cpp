@@ -1,4 +1,4 @@
-// Sonoquill on the Linux desktop: the Qt windows, the PortAudio sound device and the Linux
+// Sonoquill on the Linux desktop: the Qt windows, the PortAudio output stream and the Linux
 // stand-ins for the system services, handed to the program's start-up sequence.
 #include <cstdlib>
 #include <exception>
@@ -9,7 +9,6 @@
 #include "app/startup.h"
 #include "cli/command_line.h"
 #include "cli/conversions.h"
-#include "desktop/portaudio_wave_out.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_frontend.h"
 #include "desktop/screen_updater.h"
@@ -21,6 +20,8 @@
 #include "platform/os/linux_version_query.h"
 #include "platform/os/session_end_signal.h"
 #include "platform/os/socket_file_hand_over.h"
+#include "sound/output_stream.h"
+#include "sound/stream_wave_out.h"
 #include "state/version.h"
 
 namespace {
@@ -82,7 +83,9 @@ int main(int argc, char** argv) {
     desktop::StartupProbe startupProbe(application);
     desktop::QtMessageBoxService boxes(desktop::QtMessageBoxService::AutoAnswerFromEnvironment());
     desktop::QtFileDialogService files;
-    PortAudioWaveOut waveOut;
+    // One output stream for the run: the loop plays on it, and so does the instrument.
+    sound::OutputStream stream;
+    sound::StreamWaveOut waveOut(stream);
     os::LinuxVersionQuery version;
     os::DetachedLauncher launcher;
     desktop::QtScreenUpdater screen;

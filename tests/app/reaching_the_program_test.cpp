@@ -101,13 +101,13 @@ TEST(Shortcuts, TheCommandKeysOfTheMainWindowDoWhatTheirItemsAndButtonsDo) {
   EXPECT_EQ(w.dialogs.saveOptions.size(), 1u);
 
   f.PressKeys("Ctrl+P");
-  EXPECT_TRUE(f.settings.IsPlaying());
+  EXPECT_TRUE(f.playback.IsPlaying());
   f.PressKeys("Ctrl+P");  // "再生" is disabled while it plays
   EXPECT_EQ(w.device.OpenCount(), 1);
   f.PressKeys("Ctrl+G");
   EXPECT_EQ(f.Memo1.Lines().back(), "再生中は生成できません。");
   f.PressKeys("Ctrl+T");
-  EXPECT_FALSE(f.settings.IsPlaying());
+  EXPECT_FALSE(f.playback.IsPlaying());
   f.PressKeys("Ctrl+G");
   EXPECT_EQ(f.StatusBar1.PanelText(1), "OK");
 

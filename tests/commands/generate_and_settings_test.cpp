@@ -71,9 +71,9 @@ TEST(GenerateCommand, RefusedWhilePlayingWithOnlyTheLogLine) {
   const auto block = w.app.BlockSamples;
   const gdi::Picture mainView = w.form1.Image2.Picture();
   const gdi::Picture rightView = w.form2.Image2.Picture();
+  w.form1.Button3.Click();
+  ASSERT_TRUE(w.form1.playback.IsPlaying());
   const std::size_t lines = w.form1.Memo1.Lines().size();
-
-  w.form1.Button3.SetEnabled(false);  // as playback leaves it
   w.form1.Button2.Click();
   EXPECT_EQ(LinesSince(w.form1.Memo1, lines),
             (std::vector<std::string>{"再生中は生成できません。"}));

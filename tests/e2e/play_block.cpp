@@ -33,8 +33,9 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "desktop/portaudio_wave_out.h"
 #include "platform/os/resident_memory.h"
+#include "sound/output_stream.h"
+#include "sound/stream_wave_out.h"
 
 namespace {
 
@@ -278,7 +279,8 @@ int main(int argc, char** argv) {
   }
   const Options& o = *options;
 
-  PortAudioWaveOut device;
+  sound::OutputStream stream;
+  sound::StreamWaveOut device(stream);
   LoggedBoxes boxes;
   NoVersion version;
   NoLauncher launcher;

@@ -9,6 +9,7 @@ The layers, from the bottom; folders on one line are peers, and none includes an
     platform/audio, platform/os
     synth, render, wavefile, midifile  algorithms
     picturefile, instrument            algorithms
+    sound                              the output stream and the MIDI input
     state
     editor
     commands
@@ -19,7 +20,9 @@ A file may include headers of its own folder and of the layers below its own. Al
 plain inputs: besides algorithms of their own folder and of the algorithm layers below, they
 include nothing but pictures (platform/gdi), the sound records (platform/audio/wave_format.h,
 sample_vector.h, interleaved.h) and the source that the output stream pulls (source.h): no form,
-no control, no state. Qt and PortAudio headers appear in desktop/ and sound/ alone. A project header written with angle brackets is checked like one in quotes.
+no control, no state. Qt headers appear in desktop/ alone; the sound libraries' headers
+(PortAudio, ALSA, JACK, RtMidi) in sound/ and desktop/. A project header written with angle
+brackets is checked like one in quotes.
 
 A header and its source file are one unit; when units include one another, directly or through
 others, they call one another in a circle, and the circle is named.
@@ -36,6 +39,7 @@ TIERS = [
     ["platform/audio", "platform/os"],
     ["synth", "render", "wavefile", "midifile"],
     ["picturefile", "instrument"],
+    ["sound"],
     ["state"],
     ["editor"],
     ["commands"],
@@ -51,7 +55,8 @@ ALGORITHM_MAY_INCLUDE = (
     "platform/audio/interleaved.h",
     "platform/audio/source.h",
 )
-FRONT_END_ONLY = re.compile(r"^(Q[A-Za-z]*|qdrawutil\.h|portaudio\.h|alsa/.*)$")
+FRONT_END_ONLY = re.compile(r"^(Q[A-Za-z]*|qdrawutil\.h)$")
+SOUND_ONLY = re.compile(r"^(portaudio\.h|pa_[a-z_]*\.h|alsa/.*|jack/.*|rtmidi/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -134,6 +139,8 @@ def check(src):
             if quote == "<" and not (src / target).is_file():
                 if FRONT_END_ONLY.match(target) and own != "desktop":
                     faults.append(f"{where}: a front-end header below desktop/")
+                if SOUND_ONLY.match(target) and own not in ("sound", "desktop"):
+                    faults.append(f"{where}: a sound library's header outside sound/")
                 continue
             faults.extend(f"{where}: {fault}" for fault in order_faults(relative, own, target))
             if unit_of(target) != unit_of(relative):
