@@ -7,7 +7,7 @@ set -euo pipefail
 build_and_run=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n
-  portaudio19-dev libasound2-dev libasound2-plugins libpng-dev
+  portaudio19-dev libasound2-dev libasound2-plugins libpng-dev libfftw3-dev
   fonts-ipafont-gothic
 )
 testing=(
