@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace cli {
@@ -24,10 +25,20 @@ std::optional<int> WholeNumber(const std::string& text) {
   return value;
 }
 
+// A decimal number such as 1, 2.5 or 10.0.
+std::optional<double> DecimalNumber(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (error != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
 std::optional<Action> ConversionOf(const std::string& argument) {
   if (argument == "--draw") return Action::Draw;
   if (argument == "--render") return Action::Render;
   if (argument == "--wavetable") return Action::Wavetable;
+  if (argument == "--play") return Action::Play;
   return std::nullopt;
 }
 
@@ -41,20 +52,31 @@ CommandLine Checked(CommandLine line, const std::vector<std::string>& given) {
         return option == "--rate" || option == "--interval";
       case Action::Wavetable:
         return option == "--rate";
+      case Action::Play:
+        return option == "--rate" || option == "--with" || option == "--position";
       default:
         return false;
     }
   };
-  const std::string name = line.action == Action::Draw     ? "--draw"
-                           : line.action == Action::Render ? "--render"
-                                                           : "--wavetable";
+  const std::string name = line.action == Action::Draw        ? "--draw"
+                           : line.action == Action::Render    ? "--render"
+                           : line.action == Action::Wavetable ? "--wavetable"
+                                                              : "--play";
   for (const std::string& option : given) {
     if (!allowed(option)) return UsageError(option + " does not go with " + name);
   }
   const std::size_t most = line.action == Action::Render ? 2 : 1;
   if (line.inputs.empty()) return UsageError(name + " needs an input file");
   if (line.inputs.size() > most) return UsageError("too many input files for " + name);
+  if (line.action == Action::Play && line.pictures.empty()) {
+    return UsageError("--play needs --with PICTURES.png");
+  }
   if (line.output.empty()) return UsageError(name + " needs -o OUTPUT");
+  // The instrument plays at the rate of today's sound devices unless told otherwise.
+  if (line.action == Action::Play &&
+      std::find(given.begin(), given.end(), "--rate") == given.end()) {
+    line.rate = 48000;
+  }
   return line;
 }
 
@@ -82,7 +104,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!files.empty()) line.file = files.front();
       return line;
     } else if (options && ConversionOf(argument)) {
-      if (conversion) return UsageError("one of --draw, --render and --wavetable at a time");
+      if (conversion) {
+        return UsageError("one of --draw, --render, --wavetable and --play at a time");
+      }
       conversion = ConversionOf(argument);
     } else if (options && argument == "-o") {
       const auto out = value();
@@ -110,6 +134,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!n || (*n != "10" && *n != "100")) return UsageError("--interval is 10 or 100");
       line.intervalMs = *n == "10" ? 10 : 100;
       given.push_back(argument);
+    } else if (options && argument == "--with") {
+      const auto strip = value();
+      if (!strip) return UsageError("--with needs a picture strip");
+      line.pictures = *strip;
+      given.push_back(argument);
+    } else if (options && argument == "--position") {
+      const auto n = value();
+      const auto number = n ? DecimalNumber(*n) : std::nullopt;
+      if (!number || !(*number >= 1.0 && *number <= 10.0)) {
+        return UsageError("--position needs a position from 1.0 to 10.0");
+      }
+      line.position = *number;
+      given.push_back(argument);
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       return UsageError("unknown option " + argument, argument);
     } else {
@@ -123,7 +160,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!given.empty() || !line.output.empty()) {
     return UsageError((given.empty() ? std::string("-o") : given.front()) +
-                      " goes with --draw, --render or --wavetable");
+                      " goes with --draw, --render, --wavetable or --play");
   }
   if (!files.empty()) {
     line.file = files.front();
@@ -138,6 +175,8 @@ std::string UsageText() {
          "       sonoquill --render LEFT.png [RIGHT.png] -o OUT.wav [--rate HZ] [--interval "
          "10|100]\n"
          "       sonoquill --wavetable PICTURES.png -o OUT.wav [--rate HZ]\n"
+         "       sonoquill --play SONG.mid --with PICTURES.png -o OUT.wav [--rate HZ]\n"
+         "                 [--position P]\n"
          "Paint a waveform with the mouse and hear it loop.\n"
          "\n"
          "  FILE        a 16-bit WAV file (mono or stereo, up to 48000 Hz) to open at start\n"
@@ -147,6 +186,9 @@ std::string UsageText() {
          "              strip, stereo from two (default 44100 Hz, 100 msec interval)\n"
          "  --wavetable write a wavetable for synthesizers: ten frames of 2048 samples, frame k\n"
          "              from picture k (the cycle is HZ / 100 columns, default 44100 Hz)\n"
+         "  --play      play a MIDI file (format 0 or 1) on the instrument of a strip's ten\n"
+         "              cycles, read as --wavetable reads them, into 16-bit stereo (default\n"
+         "              48000 Hz; position P from 1.0, picture 1, to 10.0, default 1.0)\n"
          "  --version   print the version and exit\n"
          "  -h, --help  print this help and exit\n"
          "\n"

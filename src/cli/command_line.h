@@ -2,10 +2,11 @@
 //   sonoquill [FILE]        start; open FILE as "開く..." does
 //   sonoquill --version     print the version text
 //   sonoquill -h | --help   print the usage
-// and, without a window, one of three conversions:
+// and, without a window, one of four conversions:
 //   sonoquill --draw IN.wav -o OUT.png [--second N] [--right]
 //   sonoquill --render LEFT.png [RIGHT.png] -o OUT.wav [--rate HZ] [--interval 10|100]
 //   sonoquill --wavetable PICTURES.png -o OUT.wav [--rate HZ]
+//   sonoquill --play SONG.mid --with PICTURES.png -o OUT.wav [--rate HZ] [--position P]
 // "--" ends the options. A second file to start with and any after it are ignored, with a word on
 // stderr.
 #pragma once
@@ -17,7 +18,7 @@
 namespace cli {
 
 struct CommandLine {
-  enum class Action { Run, PrintVersion, PrintUsage, UsageError, Draw, Render, Wavetable };
+  enum class Action { Run, PrintVersion, PrintUsage, UsageError, Draw, Render, Wavetable, Play };
   Action action = Action::Run;
   std::optional<std::string> file;
   std::vector<std::string> ignoredFiles;
@@ -29,8 +30,10 @@ struct CommandLine {
   std::string output;
   int second = 0;
   bool right = false;
-  int rate = 44100;
+  int rate = 44100;  // 48000 for --play unless --rate says otherwise
   int intervalMs = 100;
+  std::string pictures;   // --play's strip (--with)
+  double position = 1.0;  // --play's place among the ten pictures, 1.0 to 10.0
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

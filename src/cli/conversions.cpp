@@ -1,11 +1,16 @@
 #include "cli/conversions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/segment_files.h"
+#include "instrument/band_limited_tables.h"
+#include "instrument/engine.h"
+#include "midifile/midi_reader.h"
 #include "picturefile/picture_strip.h"
 #include "render/blank_segment.h"
 #include "render/ink_import.h"
@@ -131,17 +136,94 @@ int Render(const CommandLine& line, std::ostream& err) {
   return 0;
 }
 
+// The ten cycles of a strip, stretched to wavetable frames, at `sampleRate`.
+std::vector<synth::WavetableFrame> CyclesOfStrip(const gdi::RgbaImage& strip, int sampleRate) {
+  std::vector<synth::WavetableFrame> frames;
+  for (const gdi::Picture& picture : PicturesOfStrip(strip, sampleRate)) {
+    frames.push_back(synth::StretchCycle(synth::DrawnCycle(picture, kSegmentGeometry, sampleRate)));
+  }
+  return frames;
+}
+
 int Wavetable(const CommandLine& line, std::ostream& err) {
   wavefile::Result<gdi::RgbaImage> strip = ReadStrip(line.inputs.front());
   if (!strip) return Fail(err, strip.error().Text());
   std::vector<std::int16_t> samples;
-  for (const gdi::Picture& picture : PicturesOfStrip(strip.value(), line.rate)) {
-    const synth::WavetableFrame frame =
-        synth::StretchCycle(synth::DrawnCycle(picture, kSegmentGeometry, line.rate));
+  for (const synth::WavetableFrame& frame : CyclesOfStrip(strip.value(), line.rate)) {
     samples.insert(samples.end(), frame.begin(), frame.end());
   }
   const wavefile::Result<void> written =
       wavefile::WriteWavetableFile(line.output, samples, synth::kWavetableFrameSize);
+  if (!written) return Fail(err, written.error().Text());
+  return 0;
+}
+
+// The instrument plays on this long after the song's end, so that the notes it releases there
+// fade out instead of stopping on a step.
+constexpr double kTailSeconds = 0.1;
+constexpr std::uint32_t kPlayBlockFrames = 4096;
+// The most frames of 16-bit stereo a WAV header counts.
+constexpr std::uint64_t kMaxWaveStereoFrames = (0xFFFFFFFFull - 36) / 4;
+constexpr std::uint8_t kAllNotesOff = 123;
+
+std::int16_t SampleOf(float value) {
+  return static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+int Play(const CommandLine& line, std::ostream& err) {
+  const std::string& songPath = line.inputs.front();
+  const midifile::Result<midifile::Song> song =
+      midifile::ReadSongFile(songPath, static_cast<std::uint32_t>(line.rate));
+  if (!song) return Fail(err, song.error().Text());
+  const auto tail = static_cast<std::uint64_t>(std::lround(kTailSeconds * line.rate));
+  const std::uint64_t endFrame = song.value().endFrame;
+  if (endFrame > kMaxWaveStereoFrames - tail) {
+    return Fail(err, songPath + ": lasts longer than a 16-bit stereo WAV file holds at " +
+                         std::to_string(line.rate) + " Hz");
+  }
+  const std::uint64_t frames = endFrame + tail;
+  wavefile::Result<gdi::RgbaImage> strip = ReadStrip(line.pictures);
+  if (!strip) return Fail(err, strip.error().Text());
+
+  const auto engine = std::make_unique<instrument::Engine>();
+  engine->Tables().Offer(
+      instrument::TableBuilder().Build(CyclesOfStrip(strip.value(), line.rate), line.rate));
+  engine->SetPosition(line.position);
+
+  // The song, and at its end every channel's notes released (a file may leave some held).
+  std::vector<instrument::NoteEvent> events;
+  events.reserve(song.value().events.size() + 16);
+  for (const midifile::TimedEvent& e : song.value().events) {
+    events.push_back({e.frame, e.status, e.data1, e.data2});
+  }
+  for (std::uint8_t channel = 0; channel < 16; ++channel) {
+    events.push_back({endFrame, static_cast<std::uint8_t>(0xB0 | channel), kAllNotesOff, 0});
+  }
+
+  wavefile::WaveWriter writer;
+  writer.WriteWaveHeaderStereo({line.rate, 16, 2, static_cast<std::int32_t>(frames)}, line.output);
+  instrument::EventQueue& queue = engine->Queue(instrument::Engine::kUserInterface);
+  std::vector<float> rendered(2 * std::size_t{kPlayBlockFrames});
+  std::vector<std::int16_t> samples(rendered.size());
+  std::size_t pushed = 0;
+  std::size_t applied = 0;  // a block applies every event before its end
+  for (std::uint64_t now = 0; now < frames;) {
+    // The queue holds a bounded number of events: keep it full, and render no further than the
+    // first event not in it yet. Only when it is full of events of this very frame does a block
+    // of one frame go on, and the rest of them follow one frame late.
+    while (applied < pushed && events[applied].frame < now) ++applied;
+    while (pushed < events.size() && pushed - applied < instrument::EventQueue::kCapacity) {
+      queue.Push(events[pushed++]);
+    }
+    std::uint64_t end = std::min<std::uint64_t>(now + kPlayBlockFrames, frames);
+    if (pushed < events.size()) end = std::min(end, std::max(events[pushed].frame, now + 1));
+    const auto count = static_cast<std::uint32_t>(end - now);
+    engine->Render(rendered.data(), count);
+    std::transform(rendered.begin(), rendered.begin() + 2 * count, samples.begin(), SampleOf);
+    writer.WriteWaveSamples(std::span(samples).first(2 * std::size_t{count}));
+    now = end;
+  }
+  const wavefile::Result<void> written = writer.CloseWaveFile();
   if (!written) return Fail(err, written.error().Text());
   return 0;
 }
@@ -156,6 +238,8 @@ int RunConversion(const CommandLine& line, std::ostream& err) {
       return Render(line, err);
     case CommandLine::Action::Wavetable:
       return Wavetable(line, err);
+    case CommandLine::Action::Play:
+      return Play(line, err);
     default:
       return Fail(err, "not a conversion");
   }

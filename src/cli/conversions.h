@@ -1,6 +1,7 @@
 // The command line's conversions, run without a window: a file's second drawn into a picture
-// strip ("--draw"), picture strips made into a second ("--render"), and a strip made into a
-// wavetable ("--wavetable"). Each gives exactly what the windows' commands give.
+// strip ("--draw"), picture strips made into a second ("--render"), a strip made into a
+// wavetable ("--wavetable"), and a MIDI file played on the instrument of a strip's cycles
+// ("--play"). Each gives exactly what the windows' commands, or the instrument, give.
 #pragma once
 
 #include <ostream>

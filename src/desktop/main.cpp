@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Draw:
     case CommandLine::Action::Render:
     case CommandLine::Action::Wavetable:
+    case CommandLine::Action::Play:
       return cli::RunConversion(line, std::cerr);
     case CommandLine::Action::Run:
       break;

@@ -66,6 +66,13 @@ def check_options(program, env):
              (["-h", "song.wav"], 0, "Usage: sonoquill [FILE]", None),
              (["--bogus"], 2, None, "unknown option --bogus\nUsage: sonoquill [FILE]"),
              (["--draw", "in.wav"], 2, None, "--draw needs -o OUTPUT\nUsage: sonoquill [FILE]"),
+             (["--play", "song.mid", "-o", "out.wav"], 2, None,
+              "--play needs --with PICTURES.png\nUsage: sonoquill [FILE]"),
+             (["--play", "song.mid", "--with", "p.png", "-o", "out.wav", "--position", "11"], 2,
+              None, "--position needs a position from 1.0 to 10.0\nUsage: sonoquill [FILE]"),
+             (["--play", "/nonexistent/song.mid", "--with", "/nonexistent/p.png", "-o",
+               "/nonexistent/out.wav"], 1, None,
+              "sonoquill: cannot open /nonexistent/song.mid: No such file or directory\n"),
              (["--render", "/nonexistent/in.png", "-o", "/nonexistent/out.wav"], 1, None,
               "sonoquill: cannot open /nonexistent/in.png: No such file or directory\n")]
     for args, code, out, err in cases:

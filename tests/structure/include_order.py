@@ -7,9 +7,9 @@ The layers, from the bottom; folders on one line are peers, and none includes an
     platform/gdi
     platform/ui
     platform/audio, platform/os
-    synth, render, wavefile          algorithms
-    picturefile, instrument          algorithms
-    sound                            the output stream and the MIDI input
+    synth, render, wavefile, midifile  algorithms
+    picturefile, instrument            algorithms
+    sound                              the output stream and the MIDI input
     state
     editor
     commands
@@ -37,7 +37,7 @@ TIERS = [
     ["platform/gdi"],
     ["platform/ui"],
     ["platform/audio", "platform/os"],
-    ["synth", "render", "wavefile"],
+    ["synth", "render", "wavefile", "midifile"],
     ["picturefile", "instrument"],
     ["sound"],
     ["state"],
@@ -47,7 +47,7 @@ TIERS = [
     ["desktop"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(TIERS) for folder in folders}
-ALGORITHMS = {"synth", "render", "wavefile", "picturefile", "instrument"}
+ALGORITHMS = {"synth", "render", "wavefile", "midifile", "picturefile", "instrument"}
 ALGORITHM_MAY_INCLUDE = (
     "platform/gdi/",
     "platform/audio/wave_format.h",
