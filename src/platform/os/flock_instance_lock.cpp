@@ -7,13 +7,22 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "platform/os/runtime_path.h"
 
 namespace os {
+namespace {
 
-FlockInstanceLock::FlockInstanceLock(const std::string& name)
-    : path_(PerUserRuntimePath(name, ".lock")) {}
+constexpr int kOpenFlags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
+FlockInstanceLock::FlockInstanceLock(const std::string& name) {
+  RuntimePath runtime = PerUserRuntimePath(name, ".lock");
+  path_ = std::move(runtime.path);
+  problem_ = std::move(runtime.problem);
+}
 
 FlockInstanceLock::~FlockInstanceLock() {
   Release();
@@ -21,9 +30,13 @@ FlockInstanceLock::~FlockInstanceLock() {
 
 bool FlockInstanceLock::TryAcquire() {
   if (fd_ >= 0) return true;
-  // O_NOFOLLOW: in a shared temporary directory someone else could plant a symbolic link.
+  if (path_.empty()) {
+    std::cerr << problem_ << "二重起動を防がずに起動します。\n";
+    return true;
+  }
+  // O_NOFOLLOW: nobody gets us to create or lock a file elsewhere through a symbolic link.
   // O_CLOEXEC: programs we start must not inherit the lock and outlive us holding it.
-  const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(path_.c_str(), kOpenFlags, 0600);
   if (fd < 0) {
     std::cerr << "Sonoquill: cannot open the instance lock " << path_ << ": "
               << std::strerror(errno) << "; starting without the single-instance guard\n";

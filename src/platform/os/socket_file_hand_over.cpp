@@ -107,7 +107,7 @@ bool Exchange(int fd, const std::string& request, Clock::time_point deadline) {
 }  // namespace
 
 SocketFileHandOver::SocketFileHandOver(const std::string& name, std::chrono::milliseconds timeout)
-    : path_(PerUserRuntimePath(name, ".socket")), timeout_(timeout) {}
+    : path_(PerUserRuntimePath(name, ".socket").path), timeout_(timeout) {}
 
 SocketFileHandOver::~SocketFileHandOver() {
   StopListening();
@@ -115,6 +115,7 @@ SocketFileHandOver::~SocketFileHandOver() {
 
 bool SocketFileHandOver::Listen() {
   if (listenFd_ >= 0) return true;
+  if (path_.empty()) return false;  // the instance lock has said why the folder is refused
   const auto fail = [this](const char* what, int err) {
     std::cerr << "Sonoquill: cannot " << what << " " << path_ << ": " << std::strerror(err)
               << "; a second start cannot hand its file over\n";
@@ -148,7 +149,7 @@ bool SocketFileHandOver::Send(const std::string& file) {
   const Clock::time_point deadline = Clock::now() + timeout_;
   const std::string request = kRequestHead + AbsolutePath(file);
   const std::optional<sockaddr_un> address = AddressOf(path_);
-  if (!address || request.size() > kMaxRequest) return false;
+  if (path_.empty() || !address || request.size() > kMaxRequest) return false;
   for (;;) {
     const int fd = Connect(*address);
     if (fd >= 0) {

@@ -38,12 +38,14 @@ class SocketFileHandOver : public FileHandOver {
   SocketFileHandOver& operator=(const SocketFileHandOver&) = delete;
 
   // Call only while holding the instance lock: a socket file found there is what a run that
-  // crashed left behind, and is replaced.
+  // crashed left behind, and is replaced. False without a word when the runtime folder is
+  // refused: the instance lock has said so.
   bool Listen() override;
   // Closes the socket and removes its file.
   void StopListening() override;
   bool Send(const std::string& file) override;
 
+  // Empty when the runtime folder is refused.
   const std::string& Path() const { return path_; }
 
   // The running program's side, driven by its event loop. ListenFd() is readable while second
