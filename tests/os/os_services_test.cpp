@@ -202,6 +202,88 @@ TEST(FlockInstanceLock, TheFolderInTheTemporaryDirectoryIsUsedOnlyWhileItIsTheUs
   }
 }
 
+// After one start as root with the user's XDG_RUNTIME_DIR (su without -), the lock file is
+// root's and the user cannot open it. The folder is the user's: the file is replaced, and the
+// guard still holds.
+TEST(FlockInstanceLock, ALockFileLeftByRootInTheUsersOwnFolderIsReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a user and a file of root's needs root";
+  TestUser user;
+  ASSERT_TRUE(user.Available()) << "useradd failed";
+  RuntimeDir runtime;
+  ASSERT_EQ(::chown(runtime.path().c_str(), user.uid(), user.gid()), 0);
+  ::chmod(runtime.path().c_str(), 0700);
+  {
+    os::FlockInstanceLock asRoot;
+    ASSERT_TRUE(asRoot.TryAcquire());
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((runtime.path() / "Sonoquill.lock").c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, 0u);
+
+  const int code = user.Run([] {
+    os::FlockInstanceLock first;
+    os::FlockInstanceLock second;
+    int faults = 0;
+    if (!first.TryAcquire()) faults |= 1;
+    if (second.TryAcquire()) faults |= 2;
+    struct stat lock {};
+    if (::stat(first.Path().c_str(), &lock) != 0 || lock.st_uid != ::geteuid()) faults |= 4;
+    first.Release();
+    if (!second.TryAcquire()) faults |= 8;
+    return faults;
+  });
+  EXPECT_EQ(code, 0) << "1: the first start refused, 2: no guard, 4: the file is not the "
+                        "user's, 8: the lock not free after the first start ended";
+}
+
+// Two starts by the user at once both find root's lock file: the one that replaces it second
+// must not take away the file the first has just made and locked.
+TEST(FlockInstanceLock, TwoStartsThatBothFindALockFileOfRootsRunAsOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a user and a file of root's needs root";
+  TestUser user;
+  ASSERT_TRUE(user.Available()) << "useradd failed";
+  RuntimeDir runtime;
+  ASSERT_EQ(::chown(runtime.path().c_str(), user.uid(), user.gid()), 0);
+  ::chmod(runtime.path().c_str(), 0700);
+  const fs::path lockFile = runtime.path() / "Sonoquill.lock";
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(lockFile);
+    {
+      os::FlockInstanceLock asRoot;
+      ASSERT_TRUE(asRoot.TryAcquire());
+    }
+    // Both starts wait for the pipe to close, then take the lock and hold it a moment.
+    const int running = user.Run([] {
+      int go[2];
+      if (::pipe(go) != 0) return 99;
+      pid_t starts[2];
+      for (pid_t& start : starts) {
+        start = ::fork();
+        if (start == 0) {
+          ::close(go[1]);
+          char byte;
+          (void)!::read(go[0], &byte, 1);
+          os::FlockInstanceLock lock;
+          const bool acquired = lock.TryAcquire();
+          ::usleep(100000);
+          ::_exit(acquired ? 1 : 0);
+        }
+      }
+      ::close(go[0]);
+      ::close(go[1]);
+      int acquired = 0;
+      for (pid_t start : starts) {
+        int status = 0;
+        ::waitpid(start, &status, 0);
+        acquired += WIFEXITED(status) ? WEXITSTATUS(status) : 10;
+      }
+      return acquired;
+    });
+    EXPECT_EQ(running, 1) << "starts that ran";
+  }
+}
+
 TEST(FlockInstanceLock, ASecondHolderIsRefusedUntilTheFirstReleasesEvenIfItStartedAProgram) {
   TempDir runtime;
   TempDir tools;

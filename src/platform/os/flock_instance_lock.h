@@ -18,7 +18,8 @@ class FlockInstanceLock : public InstanceLock {
 
   // A lock file that cannot be opened at all, or a runtime folder refused as not the user's own,
   // does not stop the program: it starts without the guard and says so on stderr, since refusing
-  // would claim another instance that does not exist.
+  // would claim another instance that does not exist. A lock file of another user's that the user
+  // cannot open (a run as root left it) is replaced first.
   bool TryAcquire() override;
   void Release() override;
 
