@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -197,6 +198,30 @@ TEST(FileHandOver, ASocketPathTooLongForTheSystemIsSaidAndNotUsed) {
   EXPECT_NE(said.find("a second start cannot hand its file over"), std::string::npos) << said;
   EXPECT_EQ(running.ListenFd(), -1);
   EXPECT_FALSE(Hand("Sonoquill", 100ms).Send("/music/a.wav"));
+}
+
+// A connection waits but the process has no descriptor left for it: Accept says so, rather than
+// that nobody waits, and the connection is still there once a descriptor is free.
+TEST(FileHandOver, AConnectionWithoutADescriptorLeftIsToldApartFromNoneWaiting) {
+  RuntimeDir runtime;
+  Hand running;
+  ASSERT_TRUE(running.Listen());
+  const int client = RawConnect(running.Path());
+  ASSERT_GE(client, 0);
+  ASSERT_TRUE(WaitReadable(running.ListenFd(), 10000));
+  rlimit original{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  rlimit none = original;
+  none.rlim_cur = static_cast<rlim_t>(client);  // below every descriptor free now
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const int starved = running.Accept();
+  ::setrlimit(RLIMIT_NOFILE, &original);
+  EXPECT_EQ(starved, Hand::kNoDescriptor);
+  const int connection = running.Accept();
+  EXPECT_GE(connection, 0);
+  EXPECT_EQ(running.Accept(), -1) << "nobody else waits";
+  ::close(connection);
+  ::close(client);
 }
 
 // Without XDG_RUNTIME_DIR, in the temporary folder that every user shares: another user holds a

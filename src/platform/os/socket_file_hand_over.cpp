@@ -170,6 +170,9 @@ int SocketFileHandOver::Accept() {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        return kNoDescriptor;
+      }
       return -1;
     }
     if (SameUser(fd)) return fd;

@@ -51,8 +51,11 @@ class SocketFileHandOver : public FileHandOver {
   // The running program's side, driven by its event loop. ListenFd() is readable while second
   // starts wait; -1 when not listening.
   int ListenFd() const { return listenFd_; }
-  // A waiting connection of this user, non-blocking and close-on-exec; -1 when none waits.
+  // A waiting connection of this user, non-blocking and close-on-exec; -1 when none waits, and
+  // kNoDescriptor when one may wait but the process or the system has no descriptor left for it
+  // (the socket then stays readable: calling again at once would only spin).
   // Connections of other users are closed at once.
+  static constexpr int kNoDescriptor = -2;
   int Accept();
 
   enum class Request {
