@@ -66,6 +66,8 @@ def check_options(program, env):
              (["-h", "song.wav"], 0, "Usage: sonoquill [FILE]", None),
              (["--bogus"], 2, None, "unknown option --bogus\nUsage: sonoquill [FILE]"),
              (["--draw", "in.wav"], 2, None, "--draw needs -o OUTPUT\nUsage: sonoquill [FILE]"),
+             (["--render", "in.png", "-o", "a.wav", "-o", "b.wav"], 2, None,
+              "-o is given more than once\nUsage: sonoquill [FILE]"),
              (["--render", "/nonexistent/in.png", "-o", "/nonexistent/out.wav"], 1, None,
               "sonoquill: cannot open /nonexistent/in.png: No such file or directory\n")]
     for args, code, out, err in cases:
