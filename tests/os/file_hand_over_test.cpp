@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -276,10 +277,14 @@ TEST(FileHandOver, ALockAndASocketAnotherUserPlantsInTheSharedTemporaryFolderSto
     if (second.TryAcquire()) found |= 2;
     Hand running;
     if (!running.Listen()) return found | 4;
-    Served served;
-    std::thread program([&] { served = ServeOne(running); });
-    if (!Hand("Sonoquill", 2s).Send("/music/a.wav")) found |= 8;
-    program.join();
+    // The second start is a process of its own: no thread starts after a fork.
+    const pid_t sender = ::fork();
+    if (sender == 0) ::_exit(Hand("Sonoquill", 2s).Send("/music/a.wav") ? 0 : 1);
+    const Served served = ServeOne(running);
+    int status = 0;
+    if (::waitpid(sender, &status, 0) != sender || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      found |= 8;
+    }
     if (served.file != "/music/a.wav") found |= 16;
     return found;
   });
