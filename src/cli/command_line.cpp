@@ -88,9 +88,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::optional<Action> conversion;
   std::vector<std::string> given;  // the conversion options used, to check against it
   std::vector<std::string> files;
+  std::vector<std::string> seen;  // every option once: a second one is a mistake, not an override
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
+    // "--rate=22050" reads as "--rate 22050".
+    std::string argument = arguments[i];
+    std::optional<std::string> attached;
+    if (options && argument.rfind("--", 0) == 0 && argument.find('=') != std::string::npos) {
+      attached = argument.substr(argument.find('=') + 1);
+      argument.erase(argument.find('='));
+    }
+    const bool known = argument == "-o" || argument == "--second" || argument == "--right" ||
+                       argument == "--rate" || argument == "--interval" ||
+                       argument == "--with" || argument == "--position";
+    if (options && known) {
+      if (std::find(seen.begin(), seen.end(), argument) != seen.end()) {
+        return UsageError(argument + " is given more than once");
+      }
+      seen.push_back(argument);
+    }
+    const bool takesValue = argument == "-o" || argument == "--second" || argument == "--rate" ||
+                            argument == "--interval" || argument == "--with" ||
+                            argument == "--position";
+    if (options && attached && !takesValue) {
+      if (!known && !ConversionOf(argument) && argument != "--version" && argument != "--help") {
+        return UsageError("unknown option " + arguments[i], arguments[i]);
+      }
+      return UsageError(argument + " takes no value");
+    }
     const auto value = [&]() -> std::optional<std::string> {
+      if (attached) return attached;
       if (i + 1 >= arguments.size()) return std::nullopt;
       return arguments[++i];
     };
@@ -185,7 +211,8 @@ std::string UsageText() {
          "  --render    make one second from picture strips, as \"生成\" makes it: mono from one\n"
          "              strip, stereo from two (default 44100 Hz, 100 msec interval)\n"
          "  --wavetable write a wavetable for synthesizers: ten frames of 2048 samples, frame k\n"
-         "              from picture k (the cycle is HZ / 100 columns, default 44100 Hz)\n"
+         "              from picture k (the cycle is HZ / 100 columns, default 44100 Hz); its\n"
+         "              header always says 44100 Hz, whatever --rate is\n"
          "  --play      play a MIDI file (format 0 or 1) on the instrument of a strip's ten\n"
          "              cycles, read as --wavetable reads them, into 16-bit stereo (default\n"
          "              48000 Hz; position P from 1.0, picture 1, to 10.0, default 1.0)\n"
@@ -193,8 +220,10 @@ std::string UsageText() {
          "  -h, --help  print this help and exit\n"
          "\n"
          "A picture strip is a PNG image of 510 x 2400 pixels: picture k at rows 240k to\n"
-         "240k + 239. The conversions need no display; they exit 0 on success, 1 with the reason\n"
-         "on stderr on failure (no partial output is left), and 2 on a usage error.\n";
+         "240k + 239. A long option's value may also follow an equals sign (--rate=HZ); each\n"
+         "option is given once. The conversions need no display; they exit 0 on success, 1\n"
+         "with the reason on stderr on failure (no partial output is left), and 2 on a usage\n"
+         "error.\n";
 }
 
 }  // namespace cli

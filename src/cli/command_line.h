@@ -7,8 +7,9 @@
 //   sonoquill --render LEFT.png [RIGHT.png] -o OUT.wav [--rate HZ] [--interval 10|100]
 //   sonoquill --wavetable PICTURES.png -o OUT.wav [--rate HZ]
 //   sonoquill --play SONG.mid --with PICTURES.png -o OUT.wav [--rate HZ] [--position P]
-// "--" ends the options. A second file to start with and any after it are ignored, with a word on
-// stderr.
+// An option's value may also follow an equals sign ("--rate=22050"); each option is given once,
+// a second one being a usage error rather than a silent override. "--" ends the options. A second
+// file to start with and any after it are ignored, with a word on stderr.
 #pragma once
 
 #include <optional>

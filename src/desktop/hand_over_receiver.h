@@ -3,6 +3,11 @@
 // or popup menu open and no long command repainting. Until then the files wait, in the order
 // they came; the second start has its answer already. While files wait the program looks every
 // few milliseconds whether it is idle.
+//
+// Connections that send nothing (a program of the user's gone astray, holding hundreds) cost
+// little and keep nobody out: a few are held at once, a newer one takes the oldest one's place,
+// each is closed two seconds after it came, and when the process has no descriptor left the
+// listening socket rests a moment instead of waking the loop again and again.
 #pragma once
 
 #include <QObject>
@@ -11,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/os/socket_file_hand_over.h"
 
@@ -19,7 +25,9 @@ namespace desktop {
 class HandOverReceiver : public QObject {
   Q_OBJECT
  public:
-  HandOverReceiver(os::SocketFileHandOver& handOver, std::function<void(const std::string&)> open);
+  // `raise` runs at once for each second start without a file.
+  HandOverReceiver(os::SocketFileHandOver& handOver, std::function<void(const std::string&)> open,
+                   std::function<void()> raise = {});
   ~HandOverReceiver() override;
   HandOverReceiver(const HandOverReceiver&) = delete;
   HandOverReceiver& operator=(const HandOverReceiver&) = delete;
@@ -32,12 +40,17 @@ class HandOverReceiver : public QObject {
  private:
   void AcceptWaiting();
   void Watch(int connection);
+  void Close(QSocketNotifier* connection);
   // Opens the first file that waits, if the program is idle.
   void OpenNext();
 
   os::SocketFileHandOver& handOver_;
   std::function<void(const std::string&)> open_;
+  std::function<void()> raise_;
   QSocketNotifier* listener_ = nullptr;
+  QTimer rest_;
+  // Connections whose requests are awaited, oldest first.
+  std::vector<QSocketNotifier*> connections_;
   std::deque<std::string> waiting_;
   QTimer idleCheck_;
   bool opening_ = false;

@@ -40,6 +40,74 @@ TEST(CommandLine, FilesAndOptionsAreReadAsAShellUserExpects) {
   EXPECT_NE(cli::UsageText().find("--version"), std::string::npos);
 }
 
+// An option given twice is a mistake the user hears of, not a silent override; every option with
+// a value also takes it as --option=value.
+TEST(CommandLine, EachOptionOnceAndWithItsValueAttachedOrApart) {
+  using cli::CommandLine;
+  using Action = CommandLine::Action;
+  using Args = std::vector<std::string>;
+  const Args render = {"--render", "a.png", "-o", "out.wav"};
+  const Args draw = {"--draw", "in.wav", "-o", "out.png"};
+  const auto with = [](Args line, const Args& more) {
+    line.insert(line.end(), more.begin(), more.end());
+    return line;
+  };
+  const struct {
+    Args arguments;
+    Action action;
+    std::string output;
+    int rate;
+    int second;
+    int intervalMs;
+  } accepted[] = {
+      {with(render, {"--rate=22050"}), Action::Render, "out.wav", 22050, 0, 100},
+      {with(render, {"--rate", "22050", "--interval=10"}), Action::Render, "out.wav", 22050, 0, 10},
+      {{"--wavetable", "a.png", "-o", "t.wav", "--rate=8000"},
+       Action::Wavetable,
+       "t.wav",
+       8000,
+       0,
+       100},
+      {with(draw, {"--second=3", "--right"}), Action::Draw, "out.png", 44100, 3, 100},
+      {{"--", "--rate=8000"}, Action::Run, "", 44100, 0, 100},  // a file of that name
+  };
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine line = cli::ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.problem, "");
+    EXPECT_EQ(line.output, c.output);
+    EXPECT_EQ(line.rate, c.rate);
+    EXPECT_EQ(line.second, c.second);
+    EXPECT_EQ(line.intervalMs, c.intervalMs);
+  }
+  const struct {
+    Args arguments;
+    std::string problem;
+  } refused[] = {
+      {with(render, {"-o", "other.wav"}), "-o is given more than once"},
+      {with(render, {"--rate", "8000", "--rate", "22050"}), "--rate is given more than once"},
+      {with(render, {"--rate=8000", "--rate", "8000"}), "--rate is given more than once"},
+      {with(render, {"--interval=10", "--interval=100"}), "--interval is given more than once"},
+      {with(draw, {"--second", "1", "--second=2"}), "--second is given more than once"},
+      {with(draw, {"--right", "--right"}), "--right is given more than once"},
+      {with(render, {"--rate="}), "--rate needs a rate from 100 to 48000 Hz"},
+      {with(render, {"--rate=fast"}), "--rate needs a rate from 100 to 48000 Hz"},
+      {with(render, {"--interval=50"}), "--interval is 10 or 100"},
+      {with(draw, {"--right=yes"}), "--right takes no value"},
+      {{"--version=2"}, "--version takes no value"},
+      {{"--bogus=1"}, "unknown option --bogus=1"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine line = cli::ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, Action::UsageError);
+    EXPECT_EQ(line.problem, c.problem);
+  }
+  EXPECT_EQ(cli::ParseCommandLine({"--", "--rate=8000"}).file, "--rate=8000");
+  EXPECT_NE(cli::UsageText().find("header always says 44100 Hz"), std::string::npos);
+}
+
 // A copy of a 40 x 30 region in Copy mode, as a user makes it in `f`.
 void CopyARegion(EditorForm& f) {
   f.RadioGroup3.SetItemIndex(2);

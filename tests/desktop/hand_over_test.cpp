@@ -1,7 +1,13 @@
 // "Open with" while the program runs, on the Qt event loop: a file a second start hands over is
 // taken at once (the second start has its answer), and opens as soon as the program is idle:
 // not inside a box or dialog that is open, and not in the middle of a long command.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,6 +17,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,8 +59,9 @@ struct Running {
   Hand handOver;
   bool listening = handOver.Listen();
   std::vector<std::string> opened;
-  desktop::HandOverReceiver receiver{handOver,
-                                     [this](const std::string& f) { opened.push_back(f); }};
+  std::atomic<int> raised{0};
+  desktop::HandOverReceiver receiver{
+      handOver, [this](const std::string& f) { opened.push_back(f); }, [this] { ++raised; }};
 };
 
 TEST(HandOverReceiver, AFileHandedOverToAnIdleProgramOpens) {
@@ -62,6 +70,32 @@ TEST(HandOverReceiver, AFileHandedOverToAnIdleProgramOpens) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return program.opened.size() == 1; }, 10000));
   EXPECT_EQ(program.opened, std::vector<std::string>{"/music/a.wav"});
   EXPECT_TRUE(QTest::qWaitFor([&] { return second.Taken(); }, 10000));
+}
+
+// A second start without a file: the main window comes to the front at once, also while a box
+// is open, and nothing opens.
+TEST(HandOverReceiver, ASecondStartWithoutAFileRaisesTheMainWindowAtOnce) {
+  Running program;
+  std::atomic<bool> taken{false};
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Sonoquill"), QStringLiteral("box"));
+  std::optional<std::thread> second;
+  QTimer::singleShot(0, &box, [&] { second.emplace([&] { taken = Hand().Raise(); }); });
+  QTimer check;
+  int raisedWhileTheBoxShowed = 0;
+  QObject::connect(&check, &QTimer::timeout, &box, [&] {
+    if (program.raised == 0) return;
+    raisedWhileTheBoxShowed = program.raised;
+    box.accept();
+  });
+  check.start(10);
+  QTimer::singleShot(15000, &box, [&] { box.reject(); });  // never for ever
+  box.exec();
+  if (second) second->join();
+  EXPECT_EQ(raisedWhileTheBoxShowed, 1);
+  EXPECT_TRUE(taken);
+  QTest::qWait(100);
+  EXPECT_TRUE(program.opened.empty());
+  EXPECT_EQ(program.receiver.Waiting(), 0u);
 }
 
 TEST(HandOverReceiver, AFileHandedOverWhileABoxIsOpenOpensAfterTheBoxCloses) {
@@ -108,6 +142,90 @@ TEST(HandOverReceiver, AFileHandedOverDuringALongCommandOpensAfterTheCommandInTh
   }
   EXPECT_TRUE(QTest::qWaitFor([&] { return program.opened.size() == 2; }, 10000));
   EXPECT_EQ(program.opened, (std::vector<std::string>{"/music/1.wav", "/music/2.wav"}));
+}
+
+// How many descriptors this process has open.
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* fds = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(fds)) count += entry->d_name[0] != '.';
+    ::closedir(fds);
+    --count;  // the folder's own
+  }
+  return count;
+}
+
+// The processor time this process has used so far, in milliseconds.
+long CpuMilliseconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+}
+
+// A child that opens `count` connections to the socket at `path`, sends nothing on any and
+// holds them until it is killed. Only system calls after the fork: the parent runs Qt.
+pid_t StartIdleConnections(const std::string& path, int count) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  for (int connected = 0; connected < count;) {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      ++connected;
+    } else {
+      ::close(fd);
+      ::usleep(1000);
+    }
+  }
+  for (;;) ::pause();
+}
+
+// Another program of the user's gone astray holds 1100 connections to the socket and sends
+// nothing. The program takes a file all the same, and does not busy itself with them meanwhile,
+// also when the process runs out of descriptors (the limit is lowered here to make that happen
+// at once), with a few to spare or none at all.
+TEST(HandOverReceiver, IdleConnectionsNeitherKeepAFileOutNorKeepTheProgramBusy) {
+  const struct {
+    const char* what;
+    rlim_t spare;
+  } cases[] = {{"a few descriptors to spare", 4}, {"no descriptor to spare", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Running program;
+    const pid_t idle = StartIdleConnections(program.handOver.Path(), 1100);
+    ASSERT_GT(idle, 0);
+    rlimit original{};
+    ::getrlimit(RLIMIT_NOFILE, &original);
+    rlimit lowered = original;
+    lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptors()) + c.spare;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    // The event loop runs while the connections come and wait: a loop that woke again and again
+    // for a socket it cannot take from would use about all of this time.
+    const long before = CpuMilliseconds();
+    QTest::qWait(1500);
+    const long used = CpuMilliseconds() - before;
+    EXPECT_LT(used, 600) << "milliseconds of processor time in 1.5 s";
+
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    {
+      SecondStart second("/music/idle.wav");
+      EXPECT_TRUE(QTest::qWaitFor([&] { return second.Ended(); }, 10000));
+      EXPECT_TRUE(second.Taken());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.opened.size() == 1; }, 10000));
+    EXPECT_EQ(program.opened, std::vector<std::string>{"/music/idle.wav"});
+    ::kill(idle, SIGKILL);
+    ::waitpid(idle, nullptr, 0);
+  }
 }
 
 }  // namespace

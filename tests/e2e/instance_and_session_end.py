@@ -15,6 +15,9 @@
   and the file is not opened when the program goes on.
 - SIGTERM (how a session manager ends programs) closes the running one through its close
   handler: exit code 0, not death by the signal, and the instance lock is free again.
+- Without XDG_RUNTIME_DIR the lock lives in a folder of the user's own in TMPDIR, made with mode
+  0700; a folder others may write in is refused with one line on stderr, and the program runs
+  without the guard.
 
 Each run gets its own XDG_RUNTIME_DIR, so parallel test runs never refuse each other.
 
@@ -73,6 +76,8 @@ def check_options(program, env):
              (["--play", "/nonexistent/song.mid", "--with", "/nonexistent/p.png", "-o",
                "/nonexistent/out.wav"], 1, None,
               "sonoquill: cannot open /nonexistent/song.mid: No such file or directory\n"),
+             (["--render", "in.png", "-o", "a.wav", "-o", "b.wav"], 2, None,
+              "-o is given more than once\nUsage: sonoquill [FILE]"),
              (["--render", "/nonexistent/in.png", "-o", "/nonexistent/out.wav"], 1, None,
               "sonoquill: cannot open /nonexistent/in.png: No such file or directory\n")]
     for args, code, out, err in cases:
@@ -192,9 +197,41 @@ def main():
 
         check_hand_over(program, env, runtime)
 
+    check_private_folder(program, base)
+
     print("ok: no display refused, the options answer without one; one of two starts runs, the "
           "other refuses with exit 0; a start with a file hands it over, or exits 1 when the "
           "running program does not answer; SIGTERM closes with exit 0")
+
+
+def check_private_folder(program, base):
+    """Without XDG_RUNTIME_DIR the lock lives in sonoquill-UID, a folder of the user's own in the
+    temporary directory: made with mode 0700, and refused, with one line, once others may write
+    in it; the program then runs without the guard."""
+    with tempfile.TemporaryDirectory(prefix="sonoquill-tmp-") as temp:
+        env = {k: v for k, v in base.items() if k != "XDG_RUNTIME_DIR"}
+        env.update(QT_QPA_PLATFORM="offscreen", TMPDIR=temp, SONOQUILL_TEST_AUTOCLOSE_BOXES="0")
+        folder = os.path.join(temp, "sonoquill-%d" % os.geteuid())
+        running = start(program, env)
+        wait_until_locked(folder, running)
+        if os.stat(folder).st_mode & 0o777 != 0o700:
+            fail("the private folder has mode %o" % (os.stat(folder).st_mode & 0o777))
+        second = subprocess.run([program], env=env, capture_output=True, timeout=30)
+        if second.returncode != 0 or REFUSAL not in second.stderr.decode("utf-8", "replace"):
+            fail("a second start beside a private folder: exit %d, stderr %r"
+                 % (second.returncode, second.stderr))
+        end_with_sigterm(running, "the program with a private folder")
+
+        os.chmod(folder, 0o777)
+        log = os.path.join(temp, "open.log")
+        unguarded = start(program, env, log=log)
+        time.sleep(1.5)
+        if unguarded.poll() is not None:
+            fail("a start beside a folder open to everyone did not run:\n" + read(log))
+        end_with_sigterm(unguarded, "the program without the guard")
+        said = [line for line in read(log).splitlines() if folder in line]
+        if len(said) != 1 or "二重起動を防がずに起動します。" not in said[0]:
+            fail("a folder open to everyone was not refused with one line:\n" + read(log))
 
 
 def read(path):

@@ -2,10 +2,14 @@
 // cross-thread poster and the session-end signal.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <new>
 #include <optional>
@@ -25,7 +31,10 @@
 #include "platform/os/flock_instance_lock.h"
 #include "platform/os/second_core.h"
 #include "platform/os/session_end_signal.h"
+#include "platform/os/socket_file_hand_over.h"
+#include "support/runtime_dir.h"
 #include "support/temp_dir.h"
+#include "support/test_user.h"
 
 namespace {
 
@@ -72,19 +81,19 @@ bool HasNoChildren() {
   return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
-TEST(FlockInstanceLock, TheLockFileIsPerUserInTheRuntimeDirectoryOrElseTheTemporaryOne) {
+TEST(FlockInstanceLock, TheLockFileIsInTheRuntimeDirectoryOrElseInAPrivateFolderOfTheUser) {
   TempDir runtime;
   TempDir temp;
-  const std::string uid = std::to_string(::getuid());
+  const fs::path own = temp.path() / ("sonoquill-" + std::to_string(::geteuid()));
   struct Case {
     std::optional<std::string> runtimeDir;
     fs::path expected;
   };
   const Case cases[] = {
       {runtime.path().string(), runtime.path() / "Sonoquill.lock"},
-      {std::nullopt, temp.path() / ("Sonoquill-" + uid + ".lock")},
-      {"", temp.path() / ("Sonoquill-" + uid + ".lock")},
-      {(runtime.path() / "missing").string(), temp.path() / ("Sonoquill-" + uid + ".lock")},
+      {std::nullopt, own / "Sonoquill.lock"},
+      {"", own / "Sonoquill.lock"},
+      {(runtime.path() / "missing").string(), own / "Sonoquill.lock"},
   };
   ScopedEnv tmpdir("TMPDIR", temp.path().string());
   for (const Case& c : cases) {
@@ -93,6 +102,185 @@ TEST(FlockInstanceLock, TheLockFileIsPerUserInTheRuntimeDirectoryOrElseTheTempor
     EXPECT_EQ(fs::path(lock.Path()), c.expected) << c.runtimeDir.value_or("(unset)");
     EXPECT_TRUE(lock.TryAcquire());
     EXPECT_TRUE(fs::exists(c.expected));
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// Without XDG_RUNTIME_DIR the lock and the socket live in a folder of their own in the shared
+// temporary directory, and only while that folder is the user's alone: otherwise another user
+// could hold the lock there (every start then refuses) or listen on the socket. A folder that is
+// not is refused with one line, and the program runs without the guard.
+TEST(FlockInstanceLock, TheFolderInTheTemporaryDirectoryIsUsedOnlyWhileItIsTheUsersOwn) {
+  RuntimeDir temp;  // short enough for a socket's path; used as TMPDIR
+  ScopedEnv tmpdir("TMPDIR", temp.path().string());
+  ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
+  const fs::path own = temp.path() / ("sonoquill-" + std::to_string(::geteuid()));
+  const fs::path elsewhere = temp.path() / "elsewhere";
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool used;
+    mode_t umask = 022;
+  };
+  const Case cases[] = {
+      {"missing: made", [] {}, true},
+      {"missing, made under a umask that takes every right", [] {}, true, 0777},
+      {"the user's, mode 0700",
+       [&] { fs::create_directory(own), fs::permissions(own, fs::perms::owner_all); }, true},
+      {"the user's, open to everyone",
+       [&] { fs::create_directory(own), fs::permissions(own, fs::perms::all); }, false},
+      {"the user's, readable by the group",
+       [&] {
+         fs::create_directory(own),
+             fs::permissions(own,
+                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+       },
+       false},
+      {"a symbolic link to a private folder",
+       [&] {
+         fs::create_directory(elsewhere);
+         fs::permissions(elsewhere, fs::perms::owner_all);
+         fs::create_directory_symlink(elsewhere, own);
+       },
+       false},
+      {"a plain file", [&] { std::ofstream(own) << "x"; }, false},
+      {"another user's, mode 0700",
+       [&] {
+         fs::create_directory(own);
+         fs::permissions(own, fs::perms::owner_all);
+         ASSERT_EQ(::chown(own.c_str(), ::geteuid() + 4321, ::getegid()), 0);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what).rfind("another user", 0) == 0 && !root) {
+      std::cout << "skipped: giving a folder to another user needs root\n";
+      continue;
+    }
+    fs::remove_all(own);
+    fs::remove_all(elsewhere);
+    c.make();
+    const mode_t old = ::umask(c.umask);
+    os::FlockInstanceLock first;
+    os::FlockInstanceLock second;
+    os::SocketFileHandOver handOver;
+    ::umask(old);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(first.TryAcquire());
+    const bool guarded = !second.TryAcquire();
+    const bool listening = handOver.Listen();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.used) {
+      EXPECT_EQ(said, "");
+      EXPECT_TRUE(guarded);
+      EXPECT_TRUE(listening);
+      EXPECT_EQ(fs::path(first.Path()), own / "Sonoquill.lock");
+      EXPECT_EQ(fs::path(handOver.Path()), own / "Sonoquill.socket");
+      struct stat st {};
+      ASSERT_EQ(::stat(own.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    } else {
+      EXPECT_FALSE(guarded) << "no guard in a folder that is refused";
+      EXPECT_FALSE(listening);
+      EXPECT_EQ(first.Path(), "");
+      EXPECT_EQ(handOver.Path(), "");
+      // One line for each start that tries the lock, naming the folder; nothing from the socket.
+      const std::string line = "Sonoquill: " + own.string() + " は使いません: ";
+      EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+      EXPECT_NE(said.find("二重起動を防がずに起動します。\n" + line), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+      EXPECT_FALSE(fs::exists(elsewhere / "Sonoquill.lock")) << "nothing made through the link";
+    }
+    first.Release();
+    handOver.StopListening();
+  }
+}
+
+// After one start as root with the user's XDG_RUNTIME_DIR (su without -), the lock file is
+// root's and the user cannot open it. The folder is the user's: the file is replaced, and the
+// guard still holds.
+TEST(FlockInstanceLock, ALockFileLeftByRootInTheUsersOwnFolderIsReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a user and a file of root's needs root";
+  TestUser user;
+  ASSERT_TRUE(user.Available()) << "useradd failed";
+  RuntimeDir runtime;
+  ASSERT_EQ(::chown(runtime.path().c_str(), user.uid(), user.gid()), 0);
+  ::chmod(runtime.path().c_str(), 0700);
+  {
+    os::FlockInstanceLock asRoot;
+    ASSERT_TRUE(asRoot.TryAcquire());
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((runtime.path() / "Sonoquill.lock").c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, 0u);
+
+  const int code = user.Run([] {
+    os::FlockInstanceLock first;
+    os::FlockInstanceLock second;
+    int faults = 0;
+    if (!first.TryAcquire()) faults |= 1;
+    if (second.TryAcquire()) faults |= 2;
+    struct stat lock {};
+    if (::stat(first.Path().c_str(), &lock) != 0 || lock.st_uid != ::geteuid()) faults |= 4;
+    first.Release();
+    if (!second.TryAcquire()) faults |= 8;
+    return faults;
+  });
+  EXPECT_EQ(code, 0) << "1: the first start refused, 2: no guard, 4: the file is not the "
+                        "user's, 8: the lock not free after the first start ended";
+}
+
+// Two starts by the user at once both find root's lock file: the one that replaces it second
+// must not take away the file the first has just made and locked.
+TEST(FlockInstanceLock, TwoStartsThatBothFindALockFileOfRootsRunAsOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a user and a file of root's needs root";
+  TestUser user;
+  ASSERT_TRUE(user.Available()) << "useradd failed";
+  RuntimeDir runtime;
+  ASSERT_EQ(::chown(runtime.path().c_str(), user.uid(), user.gid()), 0);
+  ::chmod(runtime.path().c_str(), 0700);
+  const fs::path lockFile = runtime.path() / "Sonoquill.lock";
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(lockFile);
+    {
+      os::FlockInstanceLock asRoot;
+      ASSERT_TRUE(asRoot.TryAcquire());
+    }
+    // Both starts wait for the pipe to close, then take the lock and hold it a moment.
+    const int running = user.Run([] {
+      int go[2];
+      if (::pipe(go) != 0) return 99;
+      pid_t starts[2];
+      for (pid_t& start : starts) {
+        start = ::fork();
+        if (start == 0) {
+          ::close(go[1]);
+          char byte;
+          (void)!::read(go[0], &byte, 1);
+          os::FlockInstanceLock lock;
+          const bool acquired = lock.TryAcquire();
+          ::usleep(100000);
+          ::_exit(acquired ? 1 : 0);
+        }
+      }
+      ::close(go[0]);
+      ::close(go[1]);
+      int acquired = 0;
+      for (pid_t start : starts) {
+        int status = 0;
+        ::waitpid(start, &status, 0);
+        acquired += WIFEXITED(status) ? WEXITSTATUS(status) : 10;
+      }
+      return acquired;
+    });
+    EXPECT_EQ(running, 1) << "starts that ran";
   }
 }
 

@@ -16,15 +16,19 @@ class FlockInstanceLock : public InstanceLock {
   FlockInstanceLock(const FlockInstanceLock&) = delete;
   FlockInstanceLock& operator=(const FlockInstanceLock&) = delete;
 
-  // A lock file that cannot be opened at all does not stop the program: it starts without the
-  // guard and says so on stderr, since refusing would claim another instance that does not exist.
+  // A lock file that cannot be opened at all, or a runtime folder refused as not the user's own,
+  // does not stop the program: it starts without the guard and says so on stderr, since refusing
+  // would claim another instance that does not exist. A lock file of another user's that the user
+  // cannot open (a run as root left it) is replaced first.
   bool TryAcquire() override;
   void Release() override;
 
+  // Empty when the runtime folder is refused.
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
+  std::string problem_;
   int fd_ = -1;
 };
 

@@ -1,10 +1,14 @@
 #include "platform/os/runtime_path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 namespace os {
@@ -15,16 +19,46 @@ bool IsDirectory(const char* path) {
   return path != nullptr && path[0] != '\0' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Makes `folder` for this user if it is missing; empty when it may be used, else why not.
+std::string CheckPrivateFolder(const std::string& folder) {
+  const bool made = ::mkdir(folder.c_str(), 0700) == 0;
+  if (!made && errno != EEXIST) return std::string("作れません (") + std::strerror(errno) + ")";
+  // A umask that takes the owner's own rights must not lock the user out of a folder just made.
+  if (made) ::chmod(folder.c_str(), 0700);
+  struct stat named {};
+  if (::lstat(folder.c_str(), &named) != 0) return std::strerror(errno);
+  if (S_ISLNK(named.st_mode)) return "シンボリックリンクです";
+  if (!S_ISDIR(named.st_mode)) return "フォルダーではありません";
+  // The checks go to the folder opened, not to its name, which could change meanwhile.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat opened {};
+  const bool statted = ::fstat(fd, &opened) == 0;
+  ::close(fd);
+  if (!statted || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+    return "調べている間に差し替えられました";
+  }
+  std::ostringstream problem;
+  if (opened.st_uid != ::geteuid()) {
+    problem << "持ち主がこのユーザーではありません (uid " << opened.st_uid << ")";
+  } else if ((opened.st_mode & 0777) != 0700) {
+    problem << "モードが 0700 ではありません (0" << std::oct << (opened.st_mode & 0777) << ")";
+  }
+  return problem.str();
+}
+
 }  // namespace
 
-std::string PerUserRuntimePath(const std::string& name, const std::string& extension) {
+RuntimePath PerUserRuntimePath(const std::string& name, const std::string& extension) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (IsDirectory(runtime)) return std::string(runtime) + "/" + name + extension;
+  if (IsDirectory(runtime)) return {std::string(runtime) + "/" + name + extension, {}};
   std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-  // The temporary directory is shared by every user: the uid keeps users apart.
-  return (dir / (name + "-" + std::to_string(::getuid()) + extension)).string();
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) temp = "/tmp";
+  const std::string folder = (temp / ("sonoquill-" + std::to_string(::geteuid()))).string();
+  const std::string problem = CheckPrivateFolder(folder);
+  if (!problem.empty()) return {{}, "Sonoquill: " + folder + " は使いません: " + problem + "。"};
+  return {folder + "/" + name + extension, {}};
 }
 
 }  // namespace os

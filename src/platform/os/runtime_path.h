@@ -6,8 +6,18 @@
 
 namespace os {
 
-// "<name><extension>" in $XDG_RUNTIME_DIR (already private to the user), or
-// "<name>-<uid><extension>" in the temporary directory when that is unset or not a directory.
-std::string PerUserRuntimePath(const std::string& name, const std::string& extension);
+struct RuntimePath {
+  // Empty when the folder is refused.
+  std::string path;
+  // Why the folder is refused: one line, for stderr.
+  std::string problem;
+};
+
+// "<name><extension>" in $XDG_RUNTIME_DIR (the session's own, private to the user), or, where
+// that is unset or not a folder, in "sonoquill-<uid>" in the temporary directory. That folder is
+// made for the user with mode 0700 and used only while it still is the user's own, mode 0700
+// and not a symbolic link: in a folder shared by every user, anyone else could otherwise plant
+// the lock or the socket under the name this user's runs look for.
+RuntimePath PerUserRuntimePath(const std::string& name, const std::string& extension);
 
 }  // namespace os

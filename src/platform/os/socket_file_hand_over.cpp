@@ -22,9 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A request is this line, then the file's path; the answer is one byte.
+// A request is this line, then the file's path; or the raise line alone. The answer is one byte.
 constexpr char kRequestHead[] = "sonoquill-open 1\n";
 constexpr std::size_t kRequestHeadSize = sizeof kRequestHead - 1;
+constexpr char kRaiseRequest[] = "sonoquill-raise 1\n";
+// A second start without a file shows its box without waiting long for a program that hangs.
+constexpr std::chrono::milliseconds kRaiseTimeout{1000};
 constexpr std::size_t kMaxPath = 4096;
 constexpr std::size_t kMaxRequest = kRequestHeadSize + kMaxPath;
 constexpr char kTaken = '+';
@@ -107,7 +110,7 @@ bool Exchange(int fd, const std::string& request, Clock::time_point deadline) {
 }  // namespace
 
 SocketFileHandOver::SocketFileHandOver(const std::string& name, std::chrono::milliseconds timeout)
-    : path_(PerUserRuntimePath(name, ".socket")), timeout_(timeout) {}
+    : path_(PerUserRuntimePath(name, ".socket").path), timeout_(timeout) {}
 
 SocketFileHandOver::~SocketFileHandOver() {
   StopListening();
@@ -115,6 +118,7 @@ SocketFileHandOver::~SocketFileHandOver() {
 
 bool SocketFileHandOver::Listen() {
   if (listenFd_ >= 0) return true;
+  if (path_.empty()) return false;  // the instance lock has said why the folder is refused
   const auto fail = [this](const char* what, int err) {
     std::cerr << "Sonoquill: cannot " << what << " " << path_ << ": " << std::strerror(err)
               << "; a second start cannot hand its file over\n";
@@ -145,10 +149,17 @@ void SocketFileHandOver::StopListening() {
 }
 
 bool SocketFileHandOver::Send(const std::string& file) {
-  const Clock::time_point deadline = Clock::now() + timeout_;
-  const std::string request = kRequestHead + AbsolutePath(file);
+  return Deliver(kRequestHead + AbsolutePath(file), timeout_);
+}
+
+bool SocketFileHandOver::Raise() {
+  return Deliver(kRaiseRequest, std::min(timeout_, kRaiseTimeout));
+}
+
+bool SocketFileHandOver::Deliver(const std::string& request, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
   const std::optional<sockaddr_un> address = AddressOf(path_);
-  if (!address || request.size() > kMaxRequest) return false;
+  if (path_.empty() || !address || request.size() > kMaxRequest) return false;
   for (;;) {
     const int fd = Connect(*address);
     if (fd >= 0) {
@@ -169,6 +180,9 @@ int SocketFileHandOver::Accept() {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        return kNoDescriptor;
+      }
       return -1;
     }
     if (SameUser(fd)) return fd;
@@ -185,6 +199,10 @@ SocketFileHandOver::Request SocketFileHandOver::Read(int connection, std::string
   if (n < 0)
     return errno == EAGAIN || errno == EWOULDBLOCK ? Request::Incomplete : Request::Refused;
   const std::string request(buffer.data(), static_cast<std::size_t>(n));
+  const char taken = kTaken;
+  if (request == kRaiseRequest) {
+    return ::send(connection, &taken, 1, MSG_NOSIGNAL) == 1 ? Request::Raise : Request::Refused;
+  }
   if (request.size() > kMaxRequest || request.size() <= kRequestHeadSize ||
       request.compare(0, kRequestHeadSize, kRequestHead) != 0) {
     return Request::Refused;
@@ -192,7 +210,6 @@ SocketFileHandOver::Request SocketFileHandOver::Read(int connection, std::string
   std::string path = request.substr(kRequestHeadSize);
   if (path.find('\0') != std::string::npos) return Request::Refused;
   // A sender that gave up waiting has gone: its file is not opened behind its back.
-  const char taken = kTaken;
   if (::send(connection, &taken, 1, MSG_NOSIGNAL) != 1) return Request::Refused;
   file = std::move(path);
   return Request::Taken;

@@ -1,6 +1,7 @@
 // The file hand-over on Linux: a Unix socket beside the instance lock ("Sonoquill.socket" in
 // $XDG_RUNTIME_DIR). A second start connects, sends one request naming the file as an absolute
-// path and waits a few seconds for the running program to answer that it has taken it.
+// path (or, without a file, asking for the main window in front) and waits a few seconds for the
+// running program to answer that it has taken it.
 //
 // Why a socket and not org.freedesktop.Application on the session bus with DBusActivatable in
 // the desktop entry:
@@ -38,30 +39,41 @@ class SocketFileHandOver : public FileHandOver {
   SocketFileHandOver& operator=(const SocketFileHandOver&) = delete;
 
   // Call only while holding the instance lock: a socket file found there is what a run that
-  // crashed left behind, and is replaced.
+  // crashed left behind, and is replaced. False without a word when the runtime folder is
+  // refused: the instance lock has said so.
   bool Listen() override;
   // Closes the socket and removes its file.
   void StopListening() override;
   bool Send(const std::string& file) override;
+  // Waits at most a second, or `timeout` when that is shorter.
+  bool Raise() override;
 
+  // Empty when the runtime folder is refused.
   const std::string& Path() const { return path_; }
 
   // The running program's side, driven by its event loop. ListenFd() is readable while second
   // starts wait; -1 when not listening.
   int ListenFd() const { return listenFd_; }
-  // A waiting connection of this user, non-blocking and close-on-exec; -1 when none waits.
+  // A waiting connection of this user, non-blocking and close-on-exec; -1 when none waits, and
+  // kNoDescriptor when one may wait but the process or the system has no descriptor left for it
+  // (the socket then stays readable: calling again at once would only spin).
   // Connections of other users are closed at once.
+  static constexpr int kNoDescriptor = -2;
   int Accept();
 
   enum class Request {
     Incomplete,  // nothing arrived yet: read again when the connection is readable
     Refused,     // not a request, or its sender has gone: close the connection
     Taken,       // `file` is set and the sender has been told: close the connection
+    Raise,       // the main window is wanted in front; the sender has been told: close
   };
-  // Reads a connection's request; on Taken, answers the sender that the file is taken.
+  // Reads a connection's request; on Taken and Raise, answers the sender that it is taken.
   static Request Read(int connection, std::string& file);
 
  private:
+  // Sends `request` to the running program and waits for its answer until `timeout`.
+  bool Deliver(const std::string& request, std::chrono::milliseconds timeout);
+
   std::string path_;
   std::chrono::milliseconds timeout_;
   int listenFd_ = -1;
