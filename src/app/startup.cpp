@@ -16,8 +16,6 @@ int RunSonoquill(Services& services, InstanceLock& lock, FileHandOver& handOver,
                  const std::optional<std::string>& file) {
   if (!lock.TryAcquire()) {
     if (!file) {
-      // The running program's window comes to the front, with this start's box over it.
-      handOver.Raise();
       services.boxes.Show("すでに起動しています。", "Sonoquill", ui::MB_ICONSTOP);
       return 0;
     }

@@ -40,8 +40,7 @@ struct Windows {
 // Returns the exit code: 0 also when another instance runs or an error escaped. `file`, the one
 // named on the command line, is opened once the main window shows. When another instance runs,
 // a start with a file hands it over to that instance and ends without a box; 1 when that
-// instance cannot be reached. A start without a file asks that instance to bring its main
-// window to the front, then shows its box. The running program opens a file handed over as
-// "開く..." does after its dialog, and brings its main window to the front.
+// instance cannot be reached. The running program opens a file handed over as "開く..." does
+// after its dialog, and brings its main window to the front.
 int RunSonoquill(Services& services, InstanceLock& lock, FileHandOver& handOver, Frontend& frontend,
                  const std::optional<std::string>& file = std::nullopt);

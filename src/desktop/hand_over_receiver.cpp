@@ -29,9 +29,8 @@ constexpr int kIdleCheckMs = 50;
 }  // namespace
 
 HandOverReceiver::HandOverReceiver(os::SocketFileHandOver& handOver,
-                                   std::function<void(const std::string&)> open,
-                                   std::function<void()> raise)
-    : handOver_(handOver), open_(std::move(open)), raise_(std::move(raise)) {
+                                   std::function<void(const std::string&)> open)
+    : handOver_(handOver), open_(std::move(open)) {
   if (handOver_.ListenFd() >= 0) {
     listener_ = new QSocketNotifier(handOver_.ListenFd(), QSocketNotifier::Read, this);
     connect(listener_, &QSocketNotifier::activated, this, [this] { AcceptWaiting(); });
@@ -104,10 +103,6 @@ void HandOverReceiver::Watch(int connection) {
       case os::SocketFileHandOver::Request::Taken:
         waiting_.push_back(std::move(file));
         if (!idleCheck_.isActive()) idleCheck_.start();
-        break;
-      case os::SocketFileHandOver::Request::Raise:
-        // At once, also while a box is open: the user wants to see the program, box and all.
-        if (raise_) raise_();
         break;
       case os::SocketFileHandOver::Request::Refused:
         break;

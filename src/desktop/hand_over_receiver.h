@@ -25,9 +25,7 @@ namespace desktop {
 class HandOverReceiver : public QObject {
   Q_OBJECT
  public:
-  // `raise` runs at once for each second start without a file.
-  HandOverReceiver(os::SocketFileHandOver& handOver, std::function<void(const std::string&)> open,
-                   std::function<void()> raise = {});
+  HandOverReceiver(os::SocketFileHandOver& handOver, std::function<void(const std::string&)> open);
   ~HandOverReceiver() override;
   HandOverReceiver(const HandOverReceiver&) = delete;
   HandOverReceiver& operator=(const HandOverReceiver&) = delete;
@@ -46,7 +44,6 @@ class HandOverReceiver : public QObject {
 
   os::SocketFileHandOver& handOver_;
   std::function<void(const std::string&)> open_;
-  std::function<void()> raise_;
   QSocketNotifier* listener_ = nullptr;
   QTimer rest_;
   // Connections whose requests are awaited, oldest first.

@@ -59,9 +59,8 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& 
   mainWindow.activateWindow();
   // Inside the loop, once the window shows: what the command line asked for.
   QTimer::singleShot(0, &mainWindow, [&started] { started(); });
-  // Files handed over by second starts, from the first moment the loop runs; a second start
-  // without a file brings the main window to the front.
-  HandOverReceiver receiver(handOver_, handedOver, [&form1] { form1.BringToFront(); });
+  // Files handed over by second starts, from the first moment the loop runs.
+  HandOverReceiver receiver(handOver_, handedOver);
   if (!form1.Closed()) application_.exec();
 
   QObject::disconnect(sessionEnd);

@@ -142,32 +142,6 @@ TEST(Startup, ASecondInstanceShowsTheBoxAndOpensNoWindow) {
   EXPECT_EQ(handOver.listens, 0);
 }
 
-// A second start without a file brings the running program's main window to the front, then
-// shows its box over it, also when the running program does not answer.
-TEST(Startup, ASecondStartWithoutAFileRaisesTheRunningWindowAndStillShowsItsBox) {
-  for (const bool reachable : {true, false}) {
-    SCOPED_TRACE(reachable ? "reachable" : "unreachable");
-    TestWorld w;
-    FakeLock lock;
-    lock.free = false;
-    RecordingHandOver handOver;
-    handOver.reachable = reachable;
-    FakeFrontend frontend;
-    int raisesBeforeTheBox = -1;
-    w.dialogs.AnswerAnyBox = [&](const ShownBox&) {
-      raisesBeforeTheBox = handOver.raises;
-      return ui::IDOK;
-    };
-    EXPECT_EQ(RunSonoquill(w.services, lock, handOver, frontend), 0);
-    EXPECT_FALSE(frontend.ran);
-    ASSERT_EQ(w.dialogs.shown.size(), 1u);
-    EXPECT_EQ(w.dialogs.shown[0].text, "すでに起動しています。");
-    EXPECT_EQ(raisesBeforeTheBox, 1);
-    EXPECT_EQ(handOver.raises, 1);
-    EXPECT_TRUE(handOver.sent.empty());
-  }
-}
-
 // "Open with" while the program runs: the file goes to the running program and this start ends
 // without a box, or says on stderr that the running program did not answer.
 TEST(Startup, ASecondStartWithAFileHandsItOverWithoutABox) {

@@ -59,9 +59,8 @@ struct Running {
   Hand handOver;
   bool listening = handOver.Listen();
   std::vector<std::string> opened;
-  std::atomic<int> raised{0};
-  desktop::HandOverReceiver receiver{
-      handOver, [this](const std::string& f) { opened.push_back(f); }, [this] { ++raised; }};
+  desktop::HandOverReceiver receiver{handOver,
+                                     [this](const std::string& f) { opened.push_back(f); }};
 };
 
 TEST(HandOverReceiver, AFileHandedOverToAnIdleProgramOpens) {
@@ -70,32 +69,6 @@ TEST(HandOverReceiver, AFileHandedOverToAnIdleProgramOpens) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return program.opened.size() == 1; }, 10000));
   EXPECT_EQ(program.opened, std::vector<std::string>{"/music/a.wav"});
   EXPECT_TRUE(QTest::qWaitFor([&] { return second.Taken(); }, 10000));
-}
-
-// A second start without a file: the main window comes to the front at once, also while a box
-// is open, and nothing opens.
-TEST(HandOverReceiver, ASecondStartWithoutAFileRaisesTheMainWindowAtOnce) {
-  Running program;
-  std::atomic<bool> taken{false};
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Sonoquill"), QStringLiteral("box"));
-  std::optional<std::thread> second;
-  QTimer::singleShot(0, &box, [&] { second.emplace([&] { taken = Hand().Raise(); }); });
-  QTimer check;
-  int raisedWhileTheBoxShowed = 0;
-  QObject::connect(&check, &QTimer::timeout, &box, [&] {
-    if (program.raised == 0) return;
-    raisedWhileTheBoxShowed = program.raised;
-    box.accept();
-  });
-  check.start(10);
-  QTimer::singleShot(15000, &box, [&] { box.reject(); });  // never for ever
-  box.exec();
-  if (second) second->join();
-  EXPECT_EQ(raisedWhileTheBoxShowed, 1);
-  EXPECT_TRUE(taken);
-  QTest::qWait(100);
-  EXPECT_TRUE(program.opened.empty());
-  EXPECT_EQ(program.receiver.Waiting(), 0u);
 }
 
 TEST(HandOverReceiver, AFileHandedOverWhileABoxIsOpenOpensAfterTheBoxCloses) {

@@ -96,21 +96,6 @@ TEST(FileHandOver, AFileReachesTheRunningProgramAsAnAbsolutePathAndTheSenderHear
   EXPECT_FALSE(fs::exists(running.Path())) << "the socket file goes with the program";
 }
 
-// A second start without a file asks for the main window in front: the running program hears
-// that, and no file; nobody listening, the start hears nothing.
-TEST(FileHandOver, ARaiseReachesTheRunningProgramWithoutAFile) {
-  RuntimeDir runtime;
-  EXPECT_FALSE(Hand().Raise()) << "nobody listens";
-  Hand running;
-  ASSERT_TRUE(running.Listen());
-  Served served;
-  std::thread program([&] { served = ServeOne(running); });
-  EXPECT_TRUE(Hand().Raise());
-  program.join();
-  EXPECT_EQ(served.request, Hand::Request::Raise);
-  EXPECT_EQ(served.file, "");
-}
-
 // A second start never waits for ever and never opens a window: it gives up after its time limit
 // when nobody listens, or when the program that listens does not answer (it hangs, or is
 // stopped). A file whose sender has given up is not opened afterwards behind its back.
@@ -167,7 +152,6 @@ TEST(FileHandOver, WhatIsNotARequestIsRefusedAndNothingIsAnswered) {
       {"no file", head},
       {"a zero byte in the name", head + std::string("/a\0b.wav", 8)},
       {"a name longer than the system takes", head + "/" + std::string(5000, 'a')},
-      {"a raise with more after it", "sonoquill-raise 1\n/music/a.wav"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

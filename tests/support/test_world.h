@@ -52,11 +52,6 @@ class RecordingHandOver : public os::FileHandOver {
     sent.push_back(file);
     return reachable;
   }
-  int raises = 0;
-  bool Raise() override {
-    ++raises;
-    return reachable;
-  }
 };
 
 struct TestWorld {

@@ -17,9 +17,6 @@ class FileHandOver {
   // A second start: gives `file`, absolute or relative to this process's folder, to the running
   // program. True once that program has taken it; false when it could not be reached in time.
   virtual bool Send(const std::string& file) = 0;
-  // A second start without a file: asks the running program to bring its main window to the
-  // front. True once that program has the request; false when it could not be reached soon.
-  virtual bool Raise() = 0;
 };
 
 }  // namespace os

@@ -22,12 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A request is this line, then the file's path; or the raise line alone. The answer is one byte.
+// A request is this line, then the file's path; the answer is one byte.
 constexpr char kRequestHead[] = "sonoquill-open 1\n";
 constexpr std::size_t kRequestHeadSize = sizeof kRequestHead - 1;
-constexpr char kRaiseRequest[] = "sonoquill-raise 1\n";
-// A second start without a file shows its box without waiting long for a program that hangs.
-constexpr std::chrono::milliseconds kRaiseTimeout{1000};
 constexpr std::size_t kMaxPath = 4096;
 constexpr std::size_t kMaxRequest = kRequestHeadSize + kMaxPath;
 constexpr char kTaken = '+';
@@ -149,15 +146,8 @@ void SocketFileHandOver::StopListening() {
 }
 
 bool SocketFileHandOver::Send(const std::string& file) {
-  return Deliver(kRequestHead + AbsolutePath(file), timeout_);
-}
-
-bool SocketFileHandOver::Raise() {
-  return Deliver(kRaiseRequest, std::min(timeout_, kRaiseTimeout));
-}
-
-bool SocketFileHandOver::Deliver(const std::string& request, std::chrono::milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
+  const Clock::time_point deadline = Clock::now() + timeout_;
+  const std::string request = kRequestHead + AbsolutePath(file);
   const std::optional<sockaddr_un> address = AddressOf(path_);
   if (path_.empty() || !address || request.size() > kMaxRequest) return false;
   for (;;) {
@@ -199,10 +189,6 @@ SocketFileHandOver::Request SocketFileHandOver::Read(int connection, std::string
   if (n < 0)
     return errno == EAGAIN || errno == EWOULDBLOCK ? Request::Incomplete : Request::Refused;
   const std::string request(buffer.data(), static_cast<std::size_t>(n));
-  const char taken = kTaken;
-  if (request == kRaiseRequest) {
-    return ::send(connection, &taken, 1, MSG_NOSIGNAL) == 1 ? Request::Raise : Request::Refused;
-  }
   if (request.size() > kMaxRequest || request.size() <= kRequestHeadSize ||
       request.compare(0, kRequestHeadSize, kRequestHead) != 0) {
     return Request::Refused;
@@ -210,6 +196,7 @@ SocketFileHandOver::Request SocketFileHandOver::Read(int connection, std::string
   std::string path = request.substr(kRequestHeadSize);
   if (path.find('\0') != std::string::npos) return Request::Refused;
   // A sender that gave up waiting has gone: its file is not opened behind its back.
+  const char taken = kTaken;
   if (::send(connection, &taken, 1, MSG_NOSIGNAL) != 1) return Request::Refused;
   file = std::move(path);
   return Request::Taken;

@@ -1,7 +1,6 @@
 // The file hand-over on Linux: a Unix socket beside the instance lock ("Sonoquill.socket" in
 // $XDG_RUNTIME_DIR). A second start connects, sends one request naming the file as an absolute
-// path (or, without a file, asking for the main window in front) and waits a few seconds for the
-// running program to answer that it has taken it.
+// path and waits a few seconds for the running program to answer that it has taken it.
 //
 // Why a socket and not org.freedesktop.Application on the session bus with DBusActivatable in
 // the desktop entry:
@@ -45,8 +44,6 @@ class SocketFileHandOver : public FileHandOver {
   // Closes the socket and removes its file.
   void StopListening() override;
   bool Send(const std::string& file) override;
-  // Waits at most a second, or `timeout` when that is shorter.
-  bool Raise() override;
 
   // Empty when the runtime folder is refused.
   const std::string& Path() const { return path_; }
@@ -65,15 +62,11 @@ class SocketFileHandOver : public FileHandOver {
     Incomplete,  // nothing arrived yet: read again when the connection is readable
     Refused,     // not a request, or its sender has gone: close the connection
     Taken,       // `file` is set and the sender has been told: close the connection
-    Raise,       // the main window is wanted in front; the sender has been told: close
   };
-  // Reads a connection's request; on Taken and Raise, answers the sender that it is taken.
+  // Reads a connection's request; on Taken, answers the sender that the file is taken.
   static Request Read(int connection, std::string& file);
 
  private:
-  // Sends `request` to the running program and waits for its answer until `timeout`.
-  bool Deliver(const std::string& request, std::chrono::milliseconds timeout);
-
   std::string path_;
   std::chrono::milliseconds timeout_;
   int listenFd_ = -1;
