@@ -1,5 +1,7 @@
 #include "cli/conversions.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -146,9 +148,24 @@ int Wavetable(const CommandLine& line, std::ostream& err) {
   return 0;
 }
 
+// Whether two names lead to the same file, links followed: the output would replace the input
+// before, or while, it is read.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 int RunConversion(const CommandLine& line, std::ostream& err) {
+  for (const std::string& in : line.inputs) {
+    if (SameFile(in, line.output)) {
+      return Fail(err, "the output " + line.output + " is the input " + in +
+                           "; choose another output file");
+    }
+  }
   switch (line.action) {
     case CommandLine::Action::Draw:
       return Draw(line, err);

@@ -309,4 +309,37 @@ TEST(CommandLine, ConversionsThatCannotRunSayWhyAndLeaveNoFile) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"mono.wav"});
 }
 
+TEST(CommandLine, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+  TempDir dir;
+  const std::string wav = dir.Write("st.wav", Wave16(2, 44100, PatternSamples(2 * 44100, 3)));
+  const std::string in = dir.File("in.png");
+  const std::string other = dir.File("a.png");
+  ASSERT_EQ(Convert({"--draw", wav, "-o", in}), 0);
+  ASSERT_EQ(Convert({"--draw", wav, "-o", other, "--right"}), 0);
+  std::filesystem::create_symlink("in.png", dir.File("link.png"));
+  std::filesystem::create_hard_link(in, dir.File("hard.png"));
+  const std::vector<std::uint8_t> wavBytes = ReadBytes(wav);
+  const std::vector<std::uint8_t> inBytes = ReadBytes(in);
+
+  const std::vector<std::vector<std::string>> cases = {
+      {"--draw", wav, "-o", wav},
+      {"--render", in, "-o", in},
+      {"--render", other, in, "-o", dir.File(".") + "/in.png"},
+      {"--wavetable", in, "-o", in},
+      {"--wavetable", in, "-o", dir.File("link.png")},
+      {"--render", dir.File("link.png"), "-o", in},
+      {"--render", in, other, "-o", dir.File("hard.png")},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.front() + " ... -o " + arguments.back());
+    std::string err;
+    EXPECT_EQ(Convert(arguments, &err), 1);
+    EXPECT_NE(err.find("is the input"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    EXPECT_EQ(ReadBytes(wav), wavBytes);
+    EXPECT_EQ(ReadBytes(in), inBytes);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.png")));
+}
+
 }  // namespace
