@@ -161,10 +161,14 @@ struct PngImage {
   PngImage& operator=(const PngImage&) = delete;
 };
 
+// libpng's full reader, freed on every way out.
 struct ReadStruct {
   png_structp png = nullptr;
   png_infop info = nullptr;
+  ReadStruct() = default;
   ~ReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
+  ReadStruct(const ReadStruct&) = delete;
+  ReadStruct& operator=(const ReadStruct&) = delete;
 };
 
 }  // namespace

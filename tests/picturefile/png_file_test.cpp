@@ -164,9 +164,10 @@ TEST(PngFile, AChunkThatClaimsMoreThanTheFileHoldsIsRefusedWithoutBeingHeld) {
 
 TEST(PngFile, LargeTextInAGoodImageIsSkippedUnheld) {
   TempDir dir;
-  // 256 MiB of text squeezed into a quarter of a megabyte, and 2 MiB of plain text.
+  // 64 MiB of text squeezed into 64 KiB, which would pass the allowance four times over if it
+  // were inflated, and 2 MiB of plain text. The image itself is read.
   Bytes ztxt = {'b', 'o', 'm', 'b', 0, 0};
-  const Bytes inflated = Deflated(Bytes(std::size_t{256} << 20, 'a'));
+  const Bytes inflated = Deflated(Bytes(std::size_t{64} << 20, 'a'));
   ztxt.insert(ztxt.end(), inflated.begin(), inflated.end());
   Bytes text = {'n', 'o', 't', 'e', 0};
   text.resize(std::size_t{2} << 20, 'b');
