@@ -15,8 +15,9 @@ void Require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// Images up to 4 MiB decoded: far more than a strip, small enough for the malloc limit.
-constexpr long kMaxPixels = long{1} << 20;
+// Images up to 256 KiB decoded. The reader treats every size alike; a larger one would only spend
+// the run clearing its buffer (a limit of 4 MiB ran at a tenth of the speed).
+constexpr long kMaxPixels = long{1} << 16;
 
 }  // namespace
 

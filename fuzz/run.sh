@@ -29,8 +29,8 @@ case "$target" in
     sources=("$here/png_reader_fuzz.cpp" "$src/picturefile/png_file.cpp" "${wavefile[@]}")
     libraries=(-lpng16 -lz)
     headers=("$src"/wavefile/*.h "$src"/picturefile/*.h "$src"/platform/gdi/rgba_image.h)
-    # An image of the target's largest accepted size (4 MiB) and the reader's allowance (16 MiB):
-    # any single allocation beyond that is a failure, whatever a chunk claims.
+    # The target's largest accepted image (256 KiB) and the reader's allowance (16 MiB), with room
+    # for libFuzzer's own: any single allocation beyond that is a failure, whatever a chunk claims.
     limits=(-rss_limit_mb=2048 -malloc_limit_mb=24)
     ;;
   *)
