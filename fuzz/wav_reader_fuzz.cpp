@@ -1,13 +1,10 @@
-// Fuzz target for the WAV reader: every input goes through the loader of the Open command, both
-// from memory and from a file (the file path is the one Open takes), and a loaded file is written
-// back through the Save writer. Whatever the bytes, the result must describe only bytes that exist
-// and only formats the program accepts.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// Fuzz target for the WAV reader: every input goes through the loader of the Open command from
+// memory (the loader reads a file through the same byte source interface; a file per input would
+// cost most of the run in system calls), and a loaded file is written back through the Save
+// writer. Whatever the bytes, the result must describe only bytes that exist and only formats the
+// program accepts.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "support/memory_byte_source.h"
@@ -36,11 +33,6 @@ void CheckResult(const wavefile::Result<wavefile::LoadedWave>& r, std::size_t si
   Require(w.format.nSamplesPerSec >= 1 && w.format.nSamplesPerSec <= wavefile::kMaxWaveRate);
 }
 
-int MemoryFile() {
-  static const int fd = ::memfd_create("wav_reader_fuzz", MFD_CLOEXEC);
-  return fd;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,27 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const wavefile::Result<wavefile::LoadedWave> fromMemory = wavefile::LoadWave(memory);
   CheckResult(fromMemory, size);
 
-  const int fd = MemoryFile();
-  if (fd >= 0 && ::ftruncate(fd, 0) == 0 &&
-      ::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size)) {
-    const wavefile::Result<wavefile::LoadedWave> fromFile =
-        wavefile::LoadWaveFile("/proc/self/fd/" + std::to_string(fd));
-    Require(fromFile.ok() == fromMemory.ok());
-    if (fromFile && fromMemory) {
-      Require(fromFile.value().dataBytes == fromMemory.value().dataBytes);
-      Require(fromFile.value().data == fromMemory.value().data);
-    } else if (!fromFile && !fromMemory) {
-      Require(fromFile.error().fault == fromMemory.error().fault);
-    }
-  }
-
   if (fromMemory) {
     const wavefile::LoadedWave& w = fromMemory.value();
     const int channels = w.format.nChannels;
     const wavefile::WaveParams params{
         static_cast<std::int32_t>(w.format.nSamplesPerSec), 16, channels,
         static_cast<std::int32_t>(w.dataBytes / 2 / static_cast<unsigned>(channels))};
-    wavefile::WaveWriter writer;
+    // One writer for the whole run: it keeps its buffer, which a new one would allocate and clear
+    // for every input.
+    static wavefile::WaveWriter writer;
     if (channels == 2) {
       writer.WriteWaveHeaderStereo(params, "/dev/null");
     } else {

@@ -12,7 +12,7 @@ build_and_run=(
   fonts-ipafont-gothic
 )
 testing=(
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format zlib1g-dev
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox python3 time
   dpkg-dev lintian appstream appstream-compose desktop-file-utils man-db mandoc

@@ -1,5 +1,7 @@
 #include "cli/conversions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -226,11 +228,27 @@ int Play(const CommandLine& line, std::ostream& err) {
   const wavefile::Result<void> written = writer.CloseWaveFile();
   if (!written) return Fail(err, written.error().Text());
   return 0;
+
+// Whether two names lead to the same file, links followed: the output would replace the input
+// before, or while, it is read.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
 int RunConversion(const CommandLine& line, std::ostream& err) {
+  std::vector<std::string> inputs = line.inputs;
+  if (!line.pictures.empty()) inputs.push_back(line.pictures);  // --play's strip
+  for (const std::string& in : inputs) {
+    if (SameFile(in, line.output)) {
+      return Fail(err, "the output " + line.output + " is the input " + in +
+                           "; choose another output file");
+    }
+  }
   switch (line.action) {
     case CommandLine::Action::Draw:
       return Draw(line, err);

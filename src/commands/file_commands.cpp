@@ -68,9 +68,11 @@ void FileCommands::OpenWaveFile(const std::string& path) {
       case wavefile::Fault::WriteFailed:
       case wavefile::Fault::NotPng:
       case wavefile::Fault::WrongSize:
-        // A failed chunk walk shows its code first.
+        // A failed chunk walk shows its code first; then the memo says why in words, as Save's
+        // failures do.
         ReportMmioError(error.chunkResult);
         controls_.log.Add(kReadError);
+        controls_.log.Add(error.Text());
         return;
     }
     return;

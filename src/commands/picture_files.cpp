@@ -1,5 +1,6 @@
 #include "commands/picture_files.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "commands/segment_files.h"
@@ -28,6 +29,88 @@ std::string RefusalText(const wavefile::FileError& error) {
     default:
       return "ファイルを読み込めませんでした。";
   }
+}
+
+// The system's reason, in words of our own.
+std::string SystemReason(int error) {
+  switch (error) {
+    case ENOENT:
+      return "ファイルが見つかりません";
+    case EACCES:
+    case EPERM:
+      return "読み取りが許可されていません";
+    case ENOTDIR:
+      return "途中にフォルダでないものがあります";
+    case ENAMETOOLONG:
+      return "名前が長すぎます";
+    case ELOOP:
+      return "シンボリックリンクが循環しています";
+    case EIO:
+      return "入出力エラーです";
+    case ENOMEM:
+      return "メモリが足りません";
+    default:
+      return "システムエラー " + std::to_string(error);
+  }
+}
+
+std::string KindName(wavefile::FileKind kind) {
+  switch (kind) {
+    case wavefile::FileKind::Directory:
+      return "フォルダ";
+    case wavefile::FileKind::NamedPipe:
+      return "名前付きパイプ";
+    case wavefile::FileKind::Device:
+      return "デバイス";
+    case wavefile::FileKind::Socket:
+      return "ソケット";
+    case wavefile::FileKind::Regular:
+    case wavefile::FileKind::Other:
+      break;
+  }
+  return "特殊なファイル";
+}
+
+// The refusal's second line: which file, and what was found wrong with it.
+std::string RefusalDetail(const wavefile::FileError& error) {
+  const std::string& path = error.path;
+  switch (error.fault) {
+    case wavefile::Fault::CannotOpen:
+      if (error.systemError != 0) {
+        return path + " を開けません（" + SystemReason(error.systemError) + "）。";
+      }
+      return path + " は" + KindName(error.kind) + "で、通常のファイルではありません。";
+    case wavefile::Fault::ReadFailed:
+      return path + " の読み込み中にエラーが発生しました（" + SystemReason(error.systemError) +
+             "）。";
+    case wavefile::Fault::WrongSize:
+      return path + " は " + std::to_string(error.width) + " × " + std::to_string(error.height) +
+             " ピクセルの画像です。";
+    case wavefile::Fault::OutOfMemory:
+      return path + " を読み込むためのメモリが足りません。";
+    case wavefile::Fault::NotPng:
+      switch (error.image) {
+        case wavefile::ImageFault::Empty:
+          return path + " は空のファイルです。";
+        case wavefile::ImageFault::NoSignature:
+          return path + " はPNG画像ではありません（先頭にPNGの印がありません）。";
+        case wavefile::ImageFault::ChunkPastEnd:
+          return path + " のチャンク「" + error.chunk +
+                 "」は、ファイルの終わりを越える長さになっています。";
+        case wavefile::ImageFault::ChunkTooLong:
+          return path + " のチャンク「" + error.chunk + "」は、PNGにあり得ない長さになっています。";
+        case wavefile::ImageFault::Damaged:
+          if (!error.chunk.empty())
+            return path + " のチャンク「" + error.chunk + "」が壊れています。";
+          return path + " の画像データが壊れています。";
+        case wavefile::ImageFault::None:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return path + " を読み込めませんでした。";
 }
 
 }  // namespace
@@ -69,10 +152,10 @@ void PictureFiles::ImportPicturesFrom(const std::string& path) {
   const wavefile::Result<gdi::RgbaImage> read = picturefile::ReadPictureImage(path, kSegmentStrip);
   if (!read) {
     const std::string text = RefusalText(read.error()) + "\r\n" + kAcceptedImages;
-    services_.boxes.Show(text + "\r\n\r\n" + read.error().Text(), window_.Caption(),
-                         ui::MB_ICONEXCLAMATION);
+    const std::string detail = RefusalDetail(read.error());
+    services_.boxes.Show(text + "\r\n\r\n" + detail, window_.Caption(), ui::MB_ICONEXCLAMATION);
     log_.Add(text);
-    log_.Add(read.error().Text() + "\r\n");
+    log_.Add(detail + "\r\n");
     return;
   }
   const gdi::RgbaImage& image = read.value();

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
@@ -39,6 +44,23 @@ QMessageBox::Icon IconFor(unsigned flags) {
 // Texts carry "\r\n" line breaks; Qt breaks lines at "\n" alone.
 QString BoxText(const std::string& text) {
   return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// A box is as narrow as its text, and a title wider than that is cut to "..." in its title bar
+// ("MMIO エラー" over "エラーコード: 1"). Title bars centre the title between an icon on one side
+// and up to three buttons on the other, so the title needs its own width and twice the buttons'
+// room, in a bold font of at least 14 pixels as title bars use. A spacer under the text keeps the
+// box that wide. The box lays itself out anew when its icon changes, so this comes last.
+void KeepTitleWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr || box.windowTitle().isEmpty()) return;
+  QFont font = box.font();
+  font.setBold(true);
+  if (QFontInfo(font).pixelSize() < 14) font.setPixelSize(14);
+  const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 2 * 4 * bar;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QString FilterText(const ui::FileFilter& filter) {
@@ -120,6 +142,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& title,
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
   }
+  KeepTitleWhole(box);
   // The keyboard answers the box at once, also where no window manager gives it the focus.
   QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
   if (autoAnswerAfterMs_) {

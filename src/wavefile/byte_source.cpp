@@ -28,7 +28,7 @@ Result<void> FileByteSource::Open(const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return FileError{Fault::CannotOpen, "not a regular file:", path, 0, 0};
+    return NotRegularFile(KindOfMode(st.st_mode), path);
   }
   fd_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);

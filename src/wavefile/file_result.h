@@ -28,6 +28,23 @@ enum class Fault {
   WrongSize,            // an image of a size that no picture has
 };
 
+// What a path names. Only a regular file is read: anything else would block (a FIFO), never end
+// (a device) or cannot be read at all (a folder), and the refusal says which it is.
+enum class FileKind { Regular, Directory, NamedPipe, Device, Socket, Other };
+
+// What `mode` (as fstat gives it) makes of a path.
+FileKind KindOfMode(unsigned mode);
+
+// Why the bytes of an image file are no image (with Fault::NotPng).
+enum class ImageFault {
+  None,
+  Empty,         // the file holds no byte
+  NoSignature,   // it does not start as a PNG file does
+  ChunkPastEnd,  // a chunk says it is longer than the rest of the file
+  ChunkTooLong,  // a chunk says it is longer than a reader may hold
+  Damaged,       // the decoder found the data broken (a checksum, a value, the compressed rows)
+};
+
 struct FileError {
   Fault fault = Fault::CannotOpen;
   std::string action;  // the step, as in "cannot replace"
@@ -35,10 +52,22 @@ struct FileError {
   int systemError = 0;  // errno when the system refused; 0 otherwise
   // The chunk walk's result code (non-zero) for ChunkNotFound and for reads during the walk.
   std::uint32_t chunkResult = 0;
+  // For CannotOpen: what the path names when it is not a regular file.
+  FileKind kind = FileKind::Regular;
+  // For NotPng: which check failed, and the type of the chunk at fault where there is one.
+  ImageFault image = ImageFault::None;
+  std::string chunk{};
+  // For WrongSize: the image's size in pixels.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
 
   // "cannot replace /home/a/song.wav: No space left on device"
+  // "cannot open /tmp/in.png: a named pipe, not a regular file"
   std::string Text() const;
 };
+
+// Refuses a path that names `kind`, not a regular file.
+FileError NotRegularFile(FileKind kind, std::string path);
 
 // The error of the system call that just failed (errno).
 FileError SystemError(Fault fault, std::string action, std::string path);

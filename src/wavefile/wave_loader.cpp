@@ -109,10 +109,16 @@ void ToNativeOrder(SampleVector& samples) {
 
 Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
   RiffReader reader(source);
+  // A chunk that is not there, named after the step of the walk that missed it; a failed read
+  // keeps the system's reason.
+  const auto missing = [](FileError error, const char* what) {
+    if (error.fault == Fault::ChunkNotFound) error.action = what;
+    return error;
+  };
   Result<RiffChunk> riff = reader.FindRiff();
-  if (!riff) return riff.error();
+  if (!riff) return missing(riff.error(), "not a RIFF WAVE file (no RIFF chunk):");
   Result<RiffChunk> fmt = reader.FindChunk(MakeFourCC("fmt"), riff.value());
-  if (!fmt) return fmt.error();
+  if (!fmt) return missing(fmt.error(), "no \"fmt \" chunk in the RIFF chunk of");
   std::array<unsigned char, kFormatBytes> formatBytes{};
   const Result<std::uint64_t> got =
       reader.Read(formatBytes.data(), std::min<std::uint64_t>(fmt.value().cksize, kFormatBytes));
@@ -122,7 +128,7 @@ Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
   wave.format = DecodeFormat(formatBytes, got ? got.value() : 0);
   reader.Ascend(fmt.value());
   Result<RiffChunk> data = reader.FindChunk(MakeFourCC("data"), riff.value());
-  if (!data) return data.error();
+  if (!data) return missing(data.error(), "no \"data\" chunk after the \"fmt \" chunk in");
 
   const audio::WaveFormatEx& f = wave.format;
   const auto refuse = [&](Fault fault, std::string why) {

@@ -112,7 +112,8 @@ TEST(OpenCommand, AFileThatCannotBeOpenedIsReportedWithItsPathLogged) {
 struct Refusal {
   const char* what;
   Bytes file;
-  std::string text;  // a refusal's text, or empty for a chunk error with code 1
+  std::string text;          // a refusal's text, or empty for a chunk error with code 1
+  std::string missing = "";  // for a chunk error: the chunk the memo says is missing, in its words
 };
 
 TEST(OpenCommand, MalformedAndUnsupportedFilesAreRefusedAndReplaceNothing) {
@@ -120,16 +121,19 @@ TEST(OpenCommand, MalformedAndUnsupportedFilesAreRefusedAndReplaceNothing) {
   const RiffChunkSpec fmt = FmtChunk(1, 2, 44100, 16);
   RiffChunkSpec hugeFmt = fmt;
   hugeFmt.declaredSize = 0xFFFFFFF0u;
+  const std::string kNoRiff = "not a RIFF WAVE file (no RIFF chunk):";
+  const std::string kNoFmt = "no \"fmt \" chunk in the RIFF chunk of";
+  const std::string kNoData = "no \"data\" chunk after the \"fmt \" chunk in";
   const Refusal cases[] = {
-      {"empty file", {}, ""},
-      {"no RIFF chunk", {'J', 'U', 'N', 'K', 2, 0, 0, 0, 1, 2}, ""},
-      {"truncated header", {'R', 'I', 'F', 'F', 200, 0}, ""},
-      {"no fmt chunk", RiffBytes({DataChunk(s)}), ""},
-      {"data before fmt", RiffBytes({DataChunk(s), fmt}), ""},
-      {"no data chunk", RiffBytes({fmt}), ""},
-      {"file ends inside fmt", Truncated(RiffBytes({fmt, DataChunk(s)}), 28), ""},
-      {"fmt size near 4 GiB", RiffBytes({hugeFmt, DataChunk(s)}), ""},
-      {"data outside the RIFF size", RiffBytes({fmt, DataChunk(s)}, "WAVE", 28), ""},
+      {"empty file", {}, "", kNoRiff},
+      {"no RIFF chunk", {'J', 'U', 'N', 'K', 2, 0, 0, 0, 1, 2}, "", kNoRiff},
+      {"truncated header", {'R', 'I', 'F', 'F', 200, 0}, "", kNoRiff},
+      {"no fmt chunk", RiffBytes({DataChunk(s)}), "", kNoFmt},
+      {"data before fmt", RiffBytes({DataChunk(s), fmt}), "", kNoData},
+      {"no data chunk", RiffBytes({fmt}), "", kNoData},
+      {"file ends inside fmt", Truncated(RiffBytes({fmt, DataChunk(s)}), 28), "", kNoData},
+      {"fmt size near 4 GiB", RiffBytes({hugeFmt, DataChunk(s)}), "", kNoData},
+      {"data outside the RIFF size", RiffBytes({fmt, DataChunk(s)}, "WAVE", 28), "", kNoData},
       {"fmt of 14 bytes", RiffBytes({FmtOfSize(14), DataChunk(s)}), kNot16},
       {"8 bits", RiffBytes({FmtChunk(1, 1, 8000, 8), DataChunk(s)}), kNot16},
       {"24 bits", RiffBytes({FmtChunk(1, 2, 44100, 24), DataChunk(s)}), kNot16},
@@ -153,7 +157,8 @@ TEST(OpenCommand, MalformedAndUnsupportedFilesAreRefusedAndReplaceNothing) {
     if (c.text.empty()) {
       EXPECT_EQ(w.dialogs.shown[0].text, "エラーコード: 1");
       EXPECT_EQ(w.dialogs.shown[0].title, "MMIO エラー");
-      EXPECT_EQ(MemoAfterStart(w), (std::vector<std::string>{path, "", kReadError}));
+      EXPECT_EQ(MemoAfterStart(w),
+                (std::vector<std::string>{path, "", kReadError, c.missing + " " + path}));
     } else {
       EXPECT_EQ(w.dialogs.shown[0].text, c.text);
       EXPECT_EQ(w.dialogs.shown[0].title, "Sonoquill");

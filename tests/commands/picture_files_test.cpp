@@ -109,14 +109,30 @@ TEST(PictureFiles, RefusedImagesAndFailedWritesChangeNothingAndSayWhy) {
   const std::string wrongSize = dir.File("small.png");
   ASSERT_TRUE(picturefile::WritePng(wrongSize, gdi::RgbaImage(100, 100)));
 
+  // A header of a strip, then a chunk that claims 2 GiB.
+  std::vector<std::uint8_t> bomb = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0, 0,
+                                    13,   'I',  'H',  'D',  'R',  0,    0,    0x01, 0xFE, 0, 0,
+                                    0x09, 0x60, 8,    6,    0,    0,    0,    0,    0,    0, 0,
+                                    0x7F, 0xFF, 0xFF, 0xFF, 't',  'E',  'X',  't'};
+  bomb.resize(64, 'x');
+  std::filesystem::create_directory(dir.File("folder.png"));
+
   const struct {
     std::string path;
     std::string reason;
+    std::string detail;  // after the path
   } refusals[] = {
-      {wrongSize, "この大きさの画像は読み込めません。"},
-      {dir.Write("notes.png", {'n', 'o', 't', 'e', 's'}),
-       "PNG画像として読み込めないファイルです。"},
-      {dir.File("gone.png"), "ファイルを読み込めませんでした。"},
+      {wrongSize, "この大きさの画像は読み込めません。", " は 100 × 100 ピクセルの画像です。"},
+      {dir.Write("notes.png", {'n', 'o', 't', 'e', 's'}), "PNG画像として読み込めないファイルです。",
+       " はPNG画像ではありません（先頭にPNGの印がありません）。"},
+      {dir.Write("empty.png", {}), "PNG画像として読み込めないファイルです。",
+       " は空のファイルです。"},
+      {dir.Write("bomb.png", bomb), "PNG画像として読み込めないファイルです。",
+       " のチャンク「tEXt」は、ファイルの終わりを越える長さになっています。"},
+      {dir.File("gone.png"), "ファイルを読み込めませんでした。",
+       " を開けません（ファイルが見つかりません）。"},
+      {dir.File("folder.png"), "ファイルを読み込めませんでした。",
+       " はフォルダで、通常のファイルではありません。"},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.path);
@@ -130,10 +146,15 @@ TEST(PictureFiles, RefusedImagesAndFailedWritesChangeNothingAndSayWhy) {
     EXPECT_EQ(box.flags, ui::MB_ICONEXCLAMATION);
     EXPECT_EQ(box.text.rfind(c.reason, 0), 0u) << box.text;
     EXPECT_NE(box.text.find("510 × 2400"), std::string::npos) << "says what is accepted";
-    EXPECT_NE(box.text.find(c.path), std::string::npos);
+    // The detail is in the same words as the box, the path aside.
+    const std::string detail = c.path + c.detail;
+    EXPECT_EQ(box.text.substr(box.text.size() - std::min(box.text.size(), detail.size())), detail);
     const std::vector<std::string> lines = log.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "画像読み込み中...");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], detail);
+    EXPECT_EQ(lines.back(), "") << "the detail ends in a line break";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "完了！"), 0);
     EXPECT_EQ(StoredPictures(w.form1), before);
     EXPECT_EQ(w.form1.Image1.Picture(), canvas);
@@ -149,7 +170,8 @@ TEST(PictureFiles, RefusedImagesAndFailedWritesChangeNothingAndSayWhy) {
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "完了！"), 0);
   }
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"notes.png", "small.png"}));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bomb.png", "empty.png", "folder.png",
+                                                     "notes.png", "small.png"}));
 }
 
 TEST(PictureFiles, AnImportDuringPlaybackChangesThePicturesOnly) {
@@ -285,6 +307,39 @@ TEST(CommandLine, ConversionsThatCannotRunSayWhyAndLeaveNoFile) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
   }
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"mono.wav"});
+}
+
+TEST(CommandLine, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+  TempDir dir;
+  const std::string wav = dir.Write("st.wav", Wave16(2, 44100, PatternSamples(2 * 44100, 3)));
+  const std::string in = dir.File("in.png");
+  const std::string other = dir.File("a.png");
+  ASSERT_EQ(Convert({"--draw", wav, "-o", in}), 0);
+  ASSERT_EQ(Convert({"--draw", wav, "-o", other, "--right"}), 0);
+  std::filesystem::create_symlink("in.png", dir.File("link.png"));
+  std::filesystem::create_hard_link(in, dir.File("hard.png"));
+  const std::vector<std::uint8_t> wavBytes = ReadBytes(wav);
+  const std::vector<std::uint8_t> inBytes = ReadBytes(in);
+
+  const std::vector<std::vector<std::string>> cases = {
+      {"--draw", wav, "-o", wav},
+      {"--render", in, "-o", in},
+      {"--render", other, in, "-o", dir.File(".") + "/in.png"},
+      {"--wavetable", in, "-o", in},
+      {"--wavetable", in, "-o", dir.File("link.png")},
+      {"--render", dir.File("link.png"), "-o", in},
+      {"--render", in, other, "-o", dir.File("hard.png")},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.front() + " ... -o " + arguments.back());
+    std::string err;
+    EXPECT_EQ(Convert(arguments, &err), 1);
+    EXPECT_NE(err.find("is the input"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    EXPECT_EQ(ReadBytes(wav), wavBytes);
+    EXPECT_EQ(ReadBytes(in), inBytes);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.png")));
 }
 
 }  // namespace

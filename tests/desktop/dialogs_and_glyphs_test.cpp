@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -113,6 +115,40 @@ TEST(QtMessageBoxService, FlagsPickIconAndButtonsAndTheAnswerIsTheButtonPressed)
     if (c.yesNo) {
       EXPECT_TRUE(yesText.contains(QStringLiteral("はい"))) << yesText.toStdString();
     }
+  }
+}
+
+TEST(QtMessageBoxService, ABoxIsWideEnoughForItsTitleBesideTheTitleBarsButtons) {
+  ModalWatchdog watchdog;
+  desktop::QtMessageBoxService boxes;
+  const struct {
+    std::string text;
+    std::string title;
+  } cases[] = {
+      {"エラーコード: 1", "MMIO エラー"},
+      {"Error Opening File.", "エラー"},
+      {"消去しますか？", "Sonoquill - Rch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    int width = 0;
+    int needed = 0;
+    WhenModalShows([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      // A title bar centres the title, in a bold font of at least 14 pixels, between the icon and
+      // up to three buttons, each about as wide as the bar is tall: the title needs its width and
+      // the buttons' room on either side.
+      QFont bold = box->font();
+      bold.setBold(true);
+      if (QFontInfo(bold).pixelSize() < 14) bold.setPixelSize(14);
+      const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+      needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 2 * 3 * bar;
+      width = box->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    boxes.Show(c.text, c.title, ui::MB_OK);
+    EXPECT_GE(width, needed);
   }
 }
 

@@ -264,8 +264,9 @@ TEST(WaveLoader, OpensOnlyRegularFilesByTheirUtf8Names) {
   } refused[] = {
       {dir.File("missing.wav"),
        "cannot open " + dir.File("missing.wav") + ": No such file or directory"},
-      {dir.path().string(), "not a regular file: " + dir.path().string()},
-      {"/dev/zero", "not a regular file: /dev/zero"},
+      {dir.path().string(),
+       "cannot open " + dir.path().string() + ": a directory, not a regular file"},
+      {"/dev/zero", "cannot open /dev/zero: a device, not a regular file"},
   };
   for (const auto& [path, reason] : refused) {
     const auto r = wavefile::LoadWaveFile(path);
