@@ -228,6 +228,7 @@ int Play(const CommandLine& line, std::ostream& err) {
   const wavefile::Result<void> written = writer.CloseWaveFile();
   if (!written) return Fail(err, written.error().Text());
   return 0;
+}
 
 // Whether two names lead to the same file, links followed: the output would replace the input
 // before, or while, it is read.
