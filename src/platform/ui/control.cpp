@@ -62,6 +62,20 @@ void Button::Click() {
   if (Enabled() && Visible() && OnClick) OnClick();
 }
 
+void Label::SetTextColor(unsigned color) {
+  if (Assign(textColor_, color)) Changed();
+}
+
+void CheckBox::SetChecked(bool checked) {
+  if (!Assign(checked_, checked)) return;
+  Changed();
+  if (OnClick) OnClick();
+}
+
+void CheckBox::Click() {
+  if (Enabled() && Visible()) SetChecked(!checked_);
+}
+
 RadioGroup::RadioGroup(ControlOwner* owner, std::string name, std::vector<std::string> items,
                        int columns, int itemIndex)
     : Control(owner, std::move(name)),
