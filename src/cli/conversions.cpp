@@ -136,8 +136,7 @@ int Wavetable(const CommandLine& line, std::ostream& err) {
   if (!strip) return Fail(err, strip.error().Text());
   std::vector<std::int16_t> samples;
   for (const gdi::Picture& picture : PicturesOfStrip(strip.value(), line.rate)) {
-    const synth::WavetableFrame frame =
-        synth::StretchCycle(synth::DrawnCycle(picture, kSegmentGeometry, line.rate));
+    const synth::WavetableFrame frame = commands::PictureFrame(picture, line.rate);
     samples.insert(samples.end(), frame.begin(), frame.end());
   }
   const wavefile::Result<void> written =
