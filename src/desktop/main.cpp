@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "cli/command_line.h"
 #include "cli/conversions.h"
+#include "desktop/no_instrument_host.h"
 #include "desktop/portaudio_wave_out.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_frontend.h"
@@ -82,10 +83,12 @@ int main(int argc, char** argv) {
     desktop::QtMessageBoxService boxes(desktop::QtMessageBoxService::AutoAnswerFromEnvironment());
     desktop::QtFileDialogService files;
     PortAudioWaveOut waveOut;
+    desktop::NoInstrumentHost instrumentHost;
     os::LinuxVersionQuery version;
     os::DetachedLauncher launcher;
     desktop::QtScreenUpdater screen;
-    Services services{boxes, files, waveOut, version, launcher, queue, mainWindowPoster, screen};
+    Services services{boxes,    files, waveOut,          instrumentHost, version,
+                      launcher, queue, mainWindowPoster, screen};
     os::FlockInstanceLock lock;
     os::SocketFileHandOver handOver;
     desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen,

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "desktop/no_instrument_host.h"
 #include "desktop/portaudio_wave_out.h"
 #include "platform/os/resident_memory.h"
 
@@ -285,7 +286,8 @@ int main(int argc, char** argv) {
   ui::MessageQueue queue;
   WakingPoster poster;
   NoScreen screen;
-  Services services{boxes, boxes, device, version, launcher, queue, poster, screen};
+  desktop::NoInstrumentHost instrumentHost;
+  Services services{boxes, boxes, device, instrumentHost, version, launcher, queue, poster, screen};
   AppState app;
   Windows windows(app, services);
   TForm1& form1 = windows.form1;

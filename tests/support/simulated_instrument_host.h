@@ -1,0 +1,43 @@
+// The instrument's host for tests: a stream that plays only when the test pulls it, a route and a
+// MIDI input as the test sets them, and a refusal on demand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio/instrument_host.h"
+
+namespace audio {
+
+class SimulatedInstrumentHost : public InstrumentHost {
+ public:
+  std::string refusal;  // what StartInstrument answers; empty: the source plays
+  int rate = 48000;     // the stream's rate while a source plays
+  SoundRoute route = SoundRoute::DefaultDevice;
+  MidiInputState midi;
+  int starts = 0;
+
+  std::string StartInstrument(Source& source) override {
+    ++starts;
+    if (!refusal.empty()) return refusal;
+    source_ = &source;
+    return {};
+  }
+  int OutputRate() const override { return source_ != nullptr ? rate : 0; }
+  SoundRoute Route() const override { return source_ != nullptr ? route : SoundRoute::None; }
+  MidiInputState Midi() const override { return midi; }
+
+  bool Playing() const { return source_ != nullptr; }
+  // The stream's callback: `frames` stereo frames of what the source adds to silence.
+  std::vector<float> Pull(std::uint32_t frames) {
+    std::vector<float> mix(2 * static_cast<std::size_t>(frames), 0.0f);
+    if (source_ != nullptr) source_->AddTo(mix.data(), frames, 2);
+    return mix;
+  }
+
+ private:
+  Source* source_ = nullptr;
+};
+
+}  // namespace audio
