@@ -54,6 +54,9 @@ class EditorForm : public ui::Form {
   ui::MenuItem ExportPicturesItem;
   ui::MenuItem ImportPicturesItem;
   ui::MenuItem ExportWavetableItem;
+  // Last: the window "鍵盤", which plays the main window's pictures as an instrument.
+  ui::MenuItem KeyboardSeparator;
+  ui::MenuItem KeyboardItem;
 
   SegmentEditor editor;
 
