@@ -1,7 +1,7 @@
 #include "app/keyboard_form.h"
 
 TForm3::TForm3(const AppState& app, commands::Instrument& instrument)
-    : ui::Form("Form3", "Sonoquill - 鍵盤", commands::kKeyboardWidth + 16, 300),
+    : ui::Form("Form3", "Sonoquill - 鍵盤", commands::kKeyboardWidth + 16, 310),
       Image1(this, "Image1"),
       Label7(this, "Label7"),
       Label1(this, "Label1"),
@@ -39,8 +39,8 @@ TForm3::TForm3(const AppState& app, commands::Instrument& instrument)
   TrackBar2.SetBounds(96, 230, 201, 21);
   TrackBar2.SetAccessibleName("音量");
   Label6.SetBounds(312, 234, 60, 12);
-  Label4.SetBounds(8, 262, 560, 12);
-  Label5.SetBounds(8, 280, 560, 12);
+  Label4.SetBounds(8, 266, 560, 12);
+  Label5.SetBounds(8, 286, 560, 12);
 
   Timers = {&Timer1};
   Timer1.OnTimer = [this] { Timer1Timer(); };

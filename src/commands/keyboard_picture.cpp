@@ -85,7 +85,7 @@ void DrawKeyboard(gdi::Canvas& canvas, const KeyboardView& view) {
     const int left = i * kWhiteKeyWidth;
     const gdi::Color fill = Fill(view, note, false);
     canvas.brushColor = fill;
-    canvas.FillRect(left + 1, 0, left + kWhiteKeyWidth, kWhiteKeyHeight);
+    canvas.FillRect(left + 1, 1, left + kWhiteKeyWidth, kWhiteKeyHeight);
     const int centre = left + kWhiteKeyWidth / 2 + 1;
     if (note < instrument::kNoteCount) {
       TextCentred(canvas, centre, kMarkTop, view.marks[static_cast<std::size_t>(note)],
@@ -98,10 +98,10 @@ void DrawKeyboard(gdi::Canvas& canvas, const KeyboardView& view) {
     const int note = view.firstNote + 12 * (i / 7) + kWhiteSemitones[i % 7] + 1;
     const int left = BlackLeft(i);
     canvas.brushColor = kFrame;
-    canvas.FillRect(left, 0, left + kBlackKeyWidth, kBlackKeyHeight + 1);
+    canvas.FillRect(left, 1, left + kBlackKeyWidth, kBlackKeyHeight + 1);
     const gdi::Color fill = Fill(view, note, true);
     canvas.brushColor = fill;
-    canvas.FillRect(left + 1, 0, left + kBlackKeyWidth - 1, kBlackKeyHeight);
+    canvas.FillRect(left + 1, 1, left + kBlackKeyWidth - 1, kBlackKeyHeight);
     if (note < instrument::kNoteCount) {
       TextCentred(canvas, left + kBlackKeyWidth / 2, kBlackKeyHeight - 18,
                   view.marks[static_cast<std::size_t>(note)], kMarkOnBlack, fill);

@@ -48,6 +48,7 @@ KeyboardPlayer::KeyboardPlayer(const AppState& app, Instrument& instrument,
   controls_.keys.NewPicture(kKeyboardWidth, kKeyboardHeight);
   controls_.position.SetMax(kSegmentCount - 1);
   controls_.volume.SetMax(100);
+  controls_.volume.SetFrequency(10);
   controls_.volume.SetPosition(kDefaultVolume);
   controls_.follow.SetChecked(true);
   controls_.position.SetEnabled(false);

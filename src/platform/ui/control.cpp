@@ -98,6 +98,10 @@ void TrackBar::SetMax(int v) {
   if (position_ > max_) SetPosition(max_);
 }
 
+void TrackBar::SetFrequency(int v) {
+  if (Assign(frequency_, std::max(v, 1))) Changed();
+}
+
 void TrackBar::SetPosition(int v) {
   v = std::clamp(v, 0, max_);
   if (!Assign(position_, v)) return;

@@ -155,10 +155,14 @@ class TrackBar : public Control {
   void SetMax(int v);
   int Position() const { return position_; }
   void SetPosition(int v);
+  // A tick every this many positions.
+  int Frequency() const { return frequency_; }
+  void SetFrequency(int v);
   std::function<void()> OnChange;
 
  private:
   int max_ = 0;
+  int frequency_ = 1;
   int position_ = 0;
 };
 
