@@ -57,7 +57,7 @@ TForm3::TForm3(const AppState& app, commands::Instrument& instrument)
   OnFocusLost = [this] { player.FocusLost(); };
   OnClose = [this] {
     FormClose();
-    Timer1.SetEnabled(false);
+    Timer1.SetEnabled(player.NeedsTicks());
   };
 
   TabOrder = {&Button1, &Button2, &TrackBar1, &CheckBox1, &TrackBar2};

@@ -69,6 +69,7 @@ int KeyboardPlayer::NoteOfKey(const std::string& key) const {
 }
 
 void KeyboardPlayer::Opened() {
+  open_ = true;
   instrument_.Start();
   instrument_.SetVolume(static_cast<float>(controls_.volume.Position()) / 100.0f);
   if (controls_.follow.Checked()) {
@@ -80,8 +81,8 @@ void KeyboardPlayer::Opened() {
 }
 
 void KeyboardPlayer::Closed() {
+  open_ = false;
   ReleaseAll();
-  ShowKeys(false);
 }
 
 void KeyboardPlayer::KeyDown(const std::string& key, bool autoRepeat) {
@@ -219,6 +220,8 @@ void KeyboardPlayer::Tick() {
   } else if (saturationLeft_ > 0 && --saturationLeft_ == 0) {
     controls_.saturation.Hide();
   }
+  // Closed, the window only keeps the instrument on the selected picture and the stream's rate.
+  if (!open_) return;
   if (--ticksToConnections_ <= 0) ShowConnections();
   ShowKeys(false);
 }

@@ -1,7 +1,7 @@
 // The window "鍵盤": the computer keyboard and the mouse play the instrument, the octave, the
 // position among the ten pictures (by default the main window's selected one), the volume, and
 // what the instrument is connected to. A timer keeps the lit keys, the position and the
-// saturation sign current.
+// saturation sign current; it runs on with the window closed while the instrument plays for MIDI.
 #pragma once
 
 #include <array>
@@ -51,6 +51,9 @@ class KeyboardPlayer {
   void Opened();
   // The window closes: every note it holds stops; the instrument plays on.
   void Closed();
+  // Whether the timer still has work: while the window is open, and while the instrument plays
+  // for MIDI, which follows the selected picture and the stream's rate with the window closed.
+  bool NeedsTicks() const { return open_ || instrument_.Started(); }
 
   // A repeated press does not sound the note again; a key already held does nothing.
   void KeyDown(const std::string& key, bool autoRepeat);
@@ -82,6 +85,7 @@ class KeyboardPlayer {
   const AppState& app_;
   Instrument& instrument_;
   Controls controls_;
+  bool open_ = false;
   int octave_ = kDefaultOctave;
   std::map<std::string, int> heldKeys_;  // key -> the note it sounded
   int mouseNote_ = -1;

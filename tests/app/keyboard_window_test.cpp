@@ -434,7 +434,6 @@ TEST(KeyboardWindow, ClosingLetsGoOfEveryNoteItHolds) {
   w.form3.Close();
   EXPECT_EQ(Describe(Posted(w)), "off 64/0@0 off 60/0@0 off 67/0@0");
   EXPECT_FALSE(w.form3.Visible());
-  EXPECT_FALSE(w.form3.Timer1.Enabled());
   EXPECT_FALSE(w.form1.Closed());
   w.form3.KeyUp("Z");
   w.form3.Image1.MouseUp(ui::MouseButton::Left, g4.x, g4.y);
@@ -453,6 +452,25 @@ TEST(KeyboardWindow, AfterClosingItsNotesFallSilentAndTheInstrumentPlaysOn) {
   w.form1.instrument.Engine().Queue(Engine::kMidiInput).Push({0, 0x90, 60, 100});
   listen.Loudness();
   EXPECT_GT(listen.Loudness(), 1000.0f) << "MIDI still plays it";
+
+  // With the window closed, MIDI still plays the selected picture at the stream's rate.
+  ASSERT_TRUE(w.form3.Timer1.Enabled());
+  w.form1.ScrollBox1.Children()[5]->Click();
+  w.instrumentHost.rate = 44100;
+  w.form3.Timer1.Tick();
+  w.instrumentHost.Pull(256);
+  EXPECT_DOUBLE_EQ(w.form1.instrument.Engine().Position(), 6.0);
+  EXPECT_EQ(w.form1.instrument.TableRate(), 44100);
+  EXPECT_EQ(listen.Loudness(), 0.0f) << "picture 6 is blank";
+}
+
+TEST(KeyboardWindow, WithoutAnInstrumentClosingStopsTheTimer) {
+  TestWorld w;
+  w.instrumentHost.refusal = "サウンド出力がありません";
+  w.form1.KeyboardItem.Click();
+  EXPECT_TRUE(w.form3.Timer1.Enabled());
+  w.form3.Close();
+  EXPECT_FALSE(w.form3.Timer1.Enabled());
 }
 
 TEST(KeyboardWindow, ASaturatedMixShowsItsSignForAMoment) {

@@ -142,6 +142,7 @@ TEST(KeyboardWindowDesktop, KeysPlayWithoutRetriggeringOnRepeatAndLetGoWhenTheWi
 
 TEST(KeyboardWindowDesktop, ItsTimerRunsWhileItIsOpen) {
   DesktopWorld d;
+  d.world.instrumentHost.refusal = "サウンド出力がありません";  // nothing plays on without it
   const auto timers = d.window3.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_EQ(timers.size(), 1);
   EXPECT_FALSE(timers[0]->isActive());
