@@ -129,9 +129,17 @@ TEST(KeyboardWindowDesktop, KeysPlayWithoutRetriggeringOnRepeatAndLetGoWhenTheWi
   SendKey(focus, QEvent::KeyRelease, Qt::Key_X, false, Qt::ControlModifier);
   EXPECT_TRUE(Posted(d).empty());
 
-  // Page Up moves the octave through its shortcut.
-  QTest::keyClick(&d.window3, Qt::Key_PageUp);
+  // Page Up moves the octave through its shortcut, also where a track bar has the focus that
+  // would take it for a step of its own.
+  auto* volume = DesktopWorld::Find<QSlider>(d.window3, "TrackBar2");
+  volume->setFocus();
+  QTest::keyClick(volume, Qt::Key_PageUp);
   EXPECT_EQ(d.world.form3.Label1.Caption(), "オクターブ: 5");
+  EXPECT_EQ(volume->value(), 50);
+  // The note keys reach the window from the track bar too.
+  QTest::keyPress(volume, Qt::Key_Z);
+  QTest::keyRelease(volume, Qt::Key_Z);
+  EXPECT_EQ(Posted(d), (std::vector<std::string>{"on 72", "off 72"}));
 
   QTest::keyPress(&d.window3, Qt::Key_2);
   EXPECT_EQ(Posted(d), std::vector<std::string>{"on 85"});
