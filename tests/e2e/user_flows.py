@@ -26,8 +26,9 @@ captured by the file-backed ALSA device (see desktop_session.py).
   window-icons    a stereo file on the command line shows both windows; each carries the
                   program's icon (_NET_WM_ICON) at the sizes panels use, drawn from its picture,
                   and the window class the desktop entry names.
-  keyboard-window  Ctrl+K opens the window 鍵盤; the log says why there is no sound yet;
-                  Page Up and Page Down move the octave; keys held show on the drawn keys.
+  keyboard-window  Ctrl+K opens the window 鍵盤, every control named for a screen reader; the
+                  log says why there is no sound yet; Page Up and Page Down move the octave;
+                  keys held show on the drawn keys.
   open-with       a second start with a file ("Open with" in a file manager) ends at once
                   without a window, and the running program opens the file: its log shows what
                   a start with that file shows, and Ctrl+S saves the same samples. Handed over
@@ -768,6 +769,17 @@ def keyboard_window(session, user, options):
         return lambda t: accessibility.find(accessibility.window(t, title) or [], role="label",
                                             name=caption)
     user.wait_tree("the octave", label("オクターブ: 4"))
+    # What a screen reader finds: each control once, in the window's words, none unnamed.
+    shown = accessibility.window(user.tree(), title)
+    for role, name in [("image", "鍵盤"), ("push button", "オクターブ下げ"),
+                       ("push button", "オクターブ上げ"), ("slider", "イメージ"),
+                       ("check box", "選択中の画像に従う"), ("slider", "音量"),
+                       ("label", "MIDI入力はありません"), ("label", "出力: なし")]:
+        found = accessibility.find(shown, role=role, name=name)
+        expect(len(found) == 1, "鍵盤 holds %d %s named %r, not one" % (len(found), role, name))
+    unnamed = [n["role"] for n in accessibility.walk(shown)
+               if "showing" in n["states"] and not n["name"] and n["role"] != "filler"]
+    expect(not unnamed, "鍵盤 shows without a name: %s" % unnamed)
     user.xdotool("windowfocus", "--sync", keyboard)
     user.keys("Prior")
     user.wait_tree("Page Up to raise the octave", label("オクターブ: 5"))
