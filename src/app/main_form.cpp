@@ -43,6 +43,8 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
             {servicesIn.boxes, servicesIn.files, servicesIn.screen}, *this, blockLoading),
       pictures(appState, Memo1, {servicesIn.boxes, servicesIn.files}, *this, editor),
       rightPictures(appState, Memo1, {servicesIn.boxes, servicesIn.files}, right, right.editor),
+      instrument(appState, servicesIn.instrumentHost, editor, Memo1),
+      keyboard(appState, instrument),
       right_(right) {
   EndsProgramWhenClosed = true;
 
@@ -68,9 +70,9 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   Memo1.SetAccessibleName("ログ");
   TrackBar1.SetAccessibleName("再生位置");
 
-  for (ui::MenuItem* item :
-       {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7, &PictureFilesSeparator,
-        &ExportPicturesItem, &ImportPicturesItem, &ExportWavetableItem}) {
+  for (ui::MenuItem* item : {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7,
+                             &PictureFilesSeparator, &ExportPicturesItem, &ImportPicturesItem,
+                             &ExportWavetableItem, &KeyboardSeparator, &KeyboardItem}) {
     PopupMenu1.Add(*item);
   }
 
@@ -93,6 +95,9 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   right.ExportPicturesItem.OnClick = [this] { rightPictures.ExportPictures(); };
   right.ImportPicturesItem.OnClick = [this] { rightPictures.ImportPictures(); };
   right.ExportWavetableItem.OnClick = [this] { rightPictures.ExportWavetable(); };
+  KeyboardItem.OnClick = [this] { KeyboardItemClick(); };
+  right.KeyboardItem.OnClick = [this] { KeyboardItemClick(); };
+  editor.OnPicturesChanged = [this] { instrument.PicturesChanged(); };
   OnClose = [this] { FormClose(); };
 
   TabOrder = {&Button1, &ScrollBox1,  &Button2,   &Memo1,       &RadioGroup1, &Button3,
@@ -115,6 +120,7 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   right.editor.SetTimeLabelFactor(labelFactor);
   // Quitting from the right-channel window closes this one, which ends the program.
   right.KeyCommands.push_back({"Ctrl+Q", [this] { Close(); }});
+  keyboard.KeyCommands.push_back({"Ctrl+Q", [this] { Close(); }});
 
   editor.OnCopyModeChosen = [this] {
     Memo1.Add("");

@@ -3,11 +3,13 @@
 // forwards to the command objects, which hold only the controls and services they use.
 #pragma once
 
+#include "app/keyboard_form.h"
 #include "app/services.h"
 #include "commands/block_loading.h"
 #include "commands/file_commands.h"
 #include "commands/generate.h"
 #include "commands/generated_views.h"
+#include "commands/instrument_commands.h"
 #include "commands/main_settings.h"
 #include "commands/picture_files.h"
 #include "commands/playback.h"
@@ -58,6 +60,9 @@ class TForm1 : public EditorForm {
   // Each window's picture files; both log here.
   commands::PictureFiles pictures;
   commands::PictureFiles rightPictures;
+  // The instrument of the run, which plays this window's pictures, and its window "鍵盤".
+  commands::Instrument instrument;
+  TForm3 keyboard;
 
   void FormCreate();
   void FormClose();
@@ -77,6 +82,7 @@ class TForm1 : public EditorForm {
   void Button5Click() { blockLoading.Load(); }
   void K4Click() { files.Open(); }
   void K5Click() { files.Save(); }
+  void KeyboardItemClick() { keyboard.Open(); }
 
  private:
   TForm2& right_;

@@ -2,6 +2,7 @@
 // provide scripted and simulated ones.
 #pragma once
 
+#include "platform/audio/instrument_host.h"
 #include "platform/audio/wave_out.h"
 #include "platform/os/os_services.h"
 #include "platform/ui/dialogs.h"
@@ -12,6 +13,8 @@ struct Services {
   ui::MessageBoxService& boxes;
   ui::FileDialogService& files;
   audio::WaveOutDevice& waveOut;
+  // The output stream and the MIDI input the instrument plays on.
+  audio::InstrumentHost& instrumentHost;
   os::VersionQuery& version;
   os::ProgramLauncher& launcher;
   ui::MessageQueue& queue;

@@ -142,7 +142,7 @@ int Render(const CommandLine& line, std::ostream& err) {
 std::vector<synth::WavetableFrame> CyclesOfStrip(const gdi::RgbaImage& strip, int sampleRate) {
   std::vector<synth::WavetableFrame> frames;
   for (const gdi::Picture& picture : PicturesOfStrip(strip, sampleRate)) {
-    frames.push_back(synth::StretchCycle(synth::DrawnCycle(picture, kSegmentGeometry, sampleRate)));
+    frames.push_back(commands::PictureFrame(picture, sampleRate));
   }
   return frames;
 }

@@ -83,6 +83,8 @@ void BlockLoading::Load() {
   right_.RepaintThumbnails();
   left_.SetTimeLabels();
   right_.SetTimeLabels();
+  left_.PicturesChanged();
+  right_.PicturesChanged();
   controls_.log.Add("完了！\r\n");
 }
 

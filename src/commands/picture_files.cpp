@@ -169,6 +169,7 @@ void PictureFiles::ImportPicturesFrom(const std::string& path) {
                              app_.CanvasTopMargin, app_.SampleRate);
     editor_.ReplacePicture(first + i, picture);
   }
+  editor_.PicturesChanged();
   log_.Add("完了！");
   log_.Add("入力ファイル：" + path);
 }
@@ -177,11 +178,7 @@ void PictureFiles::ExportWavetableTo(const std::string& path) {
   log_.Add("ウェーブテーブル出力中...");
   std::vector<std::int16_t> samples;
   samples.reserve(kSegmentCount * synth::kWavetableFrameSize);
-  for (const gdi::Picture* picture : editor_.Pictures()) {
-    synth::WavetableFrame frame{};
-    if (picture != nullptr) {
-      frame = synth::StretchCycle(synth::DrawnCycle(*picture, kSegmentGeometry, app_.SampleRate));
-    }
+  for (const synth::WavetableFrame& frame : PictureFrames(editor_.Pictures(), app_.SampleRate)) {
     samples.insert(samples.end(), frame.begin(), frame.end());
   }
   const wavefile::Result<void> written =

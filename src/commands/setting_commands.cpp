@@ -67,6 +67,8 @@ void SettingCommands::New() {
   app_.LoadedDataBytes = 0;
   app_.CurrentBlock = 0;
   controls_.status.SetPanelText(2, "");
+  left_.PicturesChanged();
+  right_.PicturesChanged();
   controls_.log.Add("新規作成しました。\r\n");
 }
 

@@ -6,9 +6,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -32,6 +34,7 @@ namespace {
 QWidget* MakeWidget(ui::Control& control, QWidget* parent) {
   if (auto* c = dynamic_cast<ui::Button*>(&control)) return new ButtonWidget(*c, parent);
   if (auto* c = dynamic_cast<ui::Label*>(&control)) return new LabelWidget(*c, parent);
+  if (auto* c = dynamic_cast<ui::CheckBox*>(&control)) return new CheckBoxWidget(*c, parent);
   if (auto* c = dynamic_cast<ui::RadioGroup*>(&control)) return new RadioGroupWidget(*c, parent);
   if (auto* c = dynamic_cast<ui::TrackBar*>(&control)) return new TrackBarWidget(*c, parent);
   if (auto* c = dynamic_cast<ui::StatusBar*>(&control)) return new StatusBarWidget(*c, parent);
@@ -55,6 +58,7 @@ FormWindow::FormWindow(ui::Form& form, ui::MessageQueue& queue)
   setFixedSize(form.ClientWidth(), form.ClientHeight());
   setMouseTracking(true);  // the background reports the pointer without a button held
   BuildControls();
+  BuildTimers();
 
   // Alt+Space opens the system menu; F1 too, as some desktops keep Alt+Space for themselves.
   for (const QKeySequence& keys :
@@ -90,6 +94,7 @@ FormWindow::FormWindow(ui::Form& form, ui::MessageQueue& queue)
 }
 
 FormWindow::~FormWindow() {
+  for (ui::Timer* timer : form_.Timers) timer->OnChanged = nullptr;
   form_.OnVisibilityChanged = nullptr;
   form_.OnBroughtToFront = nullptr;
   if (frame_) {
@@ -116,6 +121,28 @@ void FormWindow::BuildControls() {
   // the frame.
   for (ui::Control* control : form_.Controls()) {
     if (boxed.count(control) == 0) MakeWidget(*control, this);
+  }
+}
+
+// A real timer for each of the form's; a tick that falls in the middle of a long command waits
+// for the next.
+void FormWindow::BuildTimers() {
+  for (ui::Timer* model : form_.Timers) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(model->Interval());
+    connect(timer, &QTimer::timeout, this, [model] {
+      if (!QtScreenUpdater::Updating()) model->Tick();
+    });
+    const auto sync = [model, guard = QPointer<QTimer>(timer)] {
+      if (!guard) return;
+      if (model->Enabled()) {
+        if (!guard->isActive()) guard->start();
+      } else {
+        guard->stop();
+      }
+    };
+    model->OnChanged = sync;
+    sync();
   }
 }
 
@@ -280,6 +307,49 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (event->buttons() == Qt::NoButton) backgroundPressed_ = false;
   if (event->button() == Qt::RightButton) OpenPopupMenu(event->globalPosition().toPoint());
+}
+
+namespace {
+
+// A key without Ctrl, Alt or Meta, named as key combinations name it ("Z", "2", "PgUp"); empty
+// for one that makes a command or has no name.
+std::string PlainKeyName(const QKeyEvent& event) {
+  if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+    return {};
+  }
+  const int key = event.key();
+  if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift) return {};
+  return QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
+}
+
+}  // namespace
+
+// Single keys go to a window that takes them; Tab, the menu key and the rest go on as before.
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+  const std::string key = PlainKeyName(*event);
+  if (!form_.TakesKeys() || key.empty() || QtScreenUpdater::Updating()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  form_.KeyDown(key, event->isAutoRepeat());
+}
+
+void FormWindow::keyReleaseEvent(QKeyEvent* event) {
+  const std::string key = PlainKeyName(*event);
+  // The system repeats a held key as release and press pairs: only the last release counts.
+  if (!form_.TakesKeys() || key.empty() || event->isAutoRepeat()) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  form_.KeyUp(key);
+}
+
+// The window no longer has the keyboard: its release of a held key would never come.
+void FormWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) form_.LoseFocus();
 }
 
 }  // namespace desktop

@@ -21,6 +21,7 @@
 #include "platform/os/session_end_signal.h"
 #include "platform/os/socket_file_hand_over.h"
 #include "sound/output_stream.h"
+#include "sound/stream_instrument_host.h"
 #include "sound/stream_wave_out.h"
 #include "state/version.h"
 
@@ -86,10 +87,12 @@ int main(int argc, char** argv) {
     // One output stream for the run: the loop plays on it, and so does the instrument.
     sound::OutputStream stream;
     sound::StreamWaveOut waveOut(stream);
+    sound::StreamInstrumentHost instrumentHost(stream);
     os::LinuxVersionQuery version;
     os::DetachedLauncher launcher;
     desktop::QtScreenUpdater screen;
-    Services services{boxes, files, waveOut, version, launcher, queue, mainWindowPoster, screen};
+    Services services{boxes,    files, waveOut,          instrumentHost, version,
+                      launcher, queue, mainWindowPoster, screen};
     os::FlockInstanceLock lock;
     os::SocketFileHandOver handOver;
     desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen,

@@ -36,6 +36,7 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& 
   screen_.SetPump(&pump);
   FormWindow mainWindow(form1, queue_);
   FormWindow rightWindow(form2, queue_);
+  FormWindow keyboardWindow(form1.keyboard, queue_);
   boxes_.Parent().SetFallback(&mainWindow);
   files_.Parent().SetFallback(&mainWindow);
   application_.OnException = [this](const std::string& what) { ShowException(what); };

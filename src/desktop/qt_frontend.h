@@ -1,6 +1,7 @@
-// The desktop front-end of the start-up sequence: builds the windows of both forms, shows the
-// main window (the right-channel window waits until the program shows it) and runs the Qt
-// event loop until the main window closes, taking the files second starts hand over meanwhile.
+// The desktop front-end of the start-up sequence: builds the windows of the forms, shows the
+// main window (the right-channel window and the window "鍵盤" wait until the program shows them)
+// and runs the Qt event loop until the main window closes, taking the files second starts hand over
+// meanwhile.
 #pragma once
 
 #include "app/startup.h"

@@ -1,6 +1,7 @@
-// Buttons and labels: a caption at a place.
+// Buttons, labels and check boxes: a caption at a place.
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,6 +29,17 @@ class LabelWidget : public QLabel {
 
  private:
   ui::Label& label_;
+};
+
+class CheckBoxWidget : public QCheckBox {
+  Q_OBJECT
+ public:
+  CheckBoxWidget(ui::CheckBox& box, QWidget* parent);
+  void Sync();
+
+ private:
+  ui::CheckBox& box_;
+  bool syncing_ = false;
 };
 
 }  // namespace desktop

@@ -8,7 +8,6 @@ TrackBarWidget::TrackBarWidget(ui::TrackBar& trackBar, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), trackBar_(trackBar) {
   setObjectName(ToQString(trackBar.Name()));
   setTickPosition(QSlider::TicksBelow);
-  setTickInterval(1);
   setSingleStep(1);
   setPageStep(2);
   // Tracking on: the position reaches the control at every step of a drag.
@@ -26,6 +25,7 @@ void TrackBarWidget::Sync() {
   syncing_ = true;
   ApplyPlacement(*this, trackBar_);
   setRange(0, trackBar_.Max());
+  setTickInterval(trackBar_.Frequency());
   setValue(trackBar_.Position());
   syncing_ = false;
 }

@@ -1,4 +1,4 @@
-// The horizontal track bar: 0 to Max, a tick at every position, ticks below.
+// The horizontal track bar: 0 to Max, a tick every Frequency positions, ticks below.
 #pragma once
 
 #include <QSlider>

@@ -25,6 +25,8 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
       ExportPicturesItem("ExportPicturesItem", "画像の書き出し..."),
       ImportPicturesItem("ImportPicturesItem", "画像の読み込み..."),
       ExportWavetableItem("ExportWavetableItem", "ウェーブテーブルの書き出し..."),
+      KeyboardSeparator("KeyboardSeparator", "-", true),
+      KeyboardItem("KeyboardItem", "鍵盤で演奏..."),
       editor(appState,
              {*this, boxService, Image1, Label1, Label2, Shape1, Image3, StatusBar1, ScrollBox1,
               RadioGroup3, RadioGroup4, CopyItem, PasteItem},
@@ -87,6 +89,7 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   TabOrder = {&Button1, &ScrollBox1, &RadioGroup3, &RadioGroup4};
   AddMenuShortcut(CopyItem, "Ctrl+C");
   AddMenuShortcut(PasteItem, "Ctrl+V");
+  AddMenuShortcut(KeyboardItem, "Ctrl+K");
 }
 
 void EditorForm::Image2MouseMove(int, int) {

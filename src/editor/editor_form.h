@@ -1,7 +1,7 @@
 // What both windows share: the canvas, its labels, the generated-waveform view, the frame and the
 // floating paste image, the thumbnail box, the status bar, the clear button, the mode and pen-size
-// groups, the popup menu with copy and paste and the picture-file items, and the segment editor
-// that drives them.
+// groups, the popup menu with copy and paste, the picture-file items and the item that opens the
+// window "鍵盤", and the segment editor that drives them.
 #pragma once
 
 #include <string>
@@ -49,11 +49,13 @@ class EditorForm : public ui::Form {
   ui::MenuItem CopyItem;
   ui::MenuItem PasteItem;
   // Below the window's own items: its pictures out to and in from paint programs and
-  // synthesizers. The main window wires them to the commands.
+  // synthesizers, then the window "鍵盤" (Ctrl+K). The main window wires them to the commands.
   ui::MenuItem PictureFilesSeparator;
   ui::MenuItem ExportPicturesItem;
   ui::MenuItem ImportPicturesItem;
   ui::MenuItem ExportWavetableItem;
+  ui::MenuItem KeyboardSeparator;
+  ui::MenuItem KeyboardItem;
 
   SegmentEditor editor;
 

@@ -133,6 +133,7 @@ void SegmentEditor::Button1Click() {
   DrawBlankSegment();
   StoreCanvas();
   controls_.status.SetPanelText(1, "OK");
+  PicturesChanged();
 }
 
 void SegmentEditor::FormMouseMove(int, int) {
@@ -151,7 +152,10 @@ bool SegmentEditor::InDrawingZone(int x, int y) const {
 }
 
 void SegmentEditor::Image1MouseDown(ui::MouseButton b, int x, int y) {
-  if (controls_.floating.Visible()) CommitPaste();
+  if (controls_.floating.Visible()) {
+    CommitPaste();
+    PressChanges = true;
+  }
   // The press area is fixed; the right-hand end of the zone is not tested here.
   if (x < 30 || y < 20 || y > 220) return;
 
@@ -169,6 +173,7 @@ void SegmentEditor::Image1MouseDown(ui::MouseButton b, int x, int y) {
     controls_.frame.Show();
   }
   if (left) PenDown = true;
+  if (left && Mode() != kModeCopy) PressChanges = true;
 }
 
 void SegmentEditor::Image1MouseMove(int x, int y) {
@@ -196,6 +201,10 @@ void SegmentEditor::Image1MouseMove(int x, int y) {
 void SegmentEditor::Image1MouseUp(ui::MouseButton, int, int) {
   PenDown = false;
   StoreCanvas();
+  if (PressChanges) {
+    PressChanges = false;
+    PicturesChanged();
+  }
 }
 
 void SegmentEditor::RadioGroup3Click() {

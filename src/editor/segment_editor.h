@@ -97,9 +97,17 @@ class SegmentEditor {
   bool PenDown = false;
   gdi::Point DragOrigin;
   bool PasteDrag = false;
+  // The press on the canvas drew or committed a paste: its release changes the stored picture.
+  bool PressChanges = false;
 
   // Runs when Copy mode is chosen (the main window logs its guidance lines).
   std::function<void()> OnCopyModeChosen;
+  // Runs when the stored pictures have changed: a stroke or a committed paste at the release, an
+  // erase, and what the commands change (an import, "決定", New) when they say so here.
+  std::function<void()> OnPicturesChanged;
+  void PicturesChanged() {
+    if (OnPicturesChanged) OnPicturesChanged();
+  }
 
  private:
   int Mode() const;

@@ -16,6 +16,7 @@ class JackGraph {
 
   // False when no JACK server runs.
   bool Open();
+  bool IsOpen() const { return client_ != nullptr; }
   // PortAudio counts the ports of its JACK client from 0 ("out_0", "out_1"); the system's ports
   // and most programs count from 1. Renames `client`'s outputs to out_1, out_2, ...
   void CountOutputsFromOne(const std::string& client);

@@ -3,6 +3,7 @@
 #include <rtmidi/RtMidi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace sound {
@@ -37,18 +38,30 @@ int DataBytes(std::uint8_t status) {
   }
 }
 
+constexpr const char* kJackPort = "Sonoquill MIDI:Sonoquill";
+
 }  // namespace
 
-MidiInput::MidiInput(instrument::Engine& engine) : engine_(engine) {}
+MidiInput::MidiInput() = default;
 
 MidiInput::~MidiInput() {
+  Close();
+}
+
+void MidiInput::Close() {
   if (in_) {
     in_->cancelCallback();
     in_->closePort();
+    in_.reset();
   }
+  sink_ = nullptr;
+  graph_ = nullptr;
+  lastConnections_.clear();
 }
 
-bool MidiInput::Open(bool jackRuns) {
+bool MidiInput::Open(audio::MidiSink& sink, const JackGraph* graph) {
+  if (in_) return true;
+  const bool jackRuns = graph != nullptr && graph->IsOpen();
   const struct {
     RtMidi::Api api;
     const char* name;
@@ -63,12 +76,14 @@ bool MidiInput::Open(bool jackRuns) {
       std::atomic<bool> failed{false};
       in->setErrorCallback(&OnError, &failed);
       in->ignoreTypes(true, true, true);
+      sink_ = &sink;
       in->setCallback(&OnMessage, this);
       in->openVirtualPort(kPortName);
       in->setErrorCallback(nullptr, nullptr);
       if (failed.load()) continue;
       in_ = std::move(in);
       system_ = system.name;
+      if (system.api == RtMidi::UNIX_JACK) graph_ = graph;
       return true;
     } catch (const RtMidiError&) {
       continue;  // no sequencer on this system
@@ -77,11 +92,30 @@ bool MidiInput::Open(bool jackRuns) {
   return false;
 }
 
+std::vector<std::string> MidiInput::Connections() const {
+  return graph_ != nullptr ? graph_->ConnectionsOf(kJackPort) : std::vector<std::string>{};
+}
+
 audio::MidiInputState MidiInput::State() const {
   audio::MidiInputState state;
   state.available = in_ != nullptr;
-  if (state.available) state.portName = std::string(kPortName) + " (" + system_ + ")";
+  if (!state.available) return state;
+  state.portName = std::string(kPortName) + " (" + system_ + ")";
+  state.connectionsKnown = graph_ != nullptr;
+  state.connected = Connections();
   return state;
+}
+
+// Only JACK says who is connected; on the ALSA sequencer a sender that goes away is not seen.
+void MidiInput::Poll() {
+  if (!in_ || graph_ == nullptr || sink_ == nullptr) return;
+  std::vector<std::string> now = Connections();
+  const bool someoneLeft =
+      std::any_of(lastConnections_.begin(), lastConnections_.end(), [&](const std::string& port) {
+        return std::find(now.begin(), now.end(), port) == now.end();
+      });
+  if (someoneLeft) sink_->ReleaseSendersNotes();
+  lastConnections_ = std::move(now);
 }
 
 void MidiInput::Receive(const std::vector<unsigned char>& message) noexcept {
@@ -106,10 +140,7 @@ void MidiInput::Receive(const std::vector<unsigned char>& message) noexcept {
     const std::uint8_t d1 = message[i];
     const std::uint8_t d2 = count == 2 ? message[i + 1] : 0;
     i += static_cast<std::size_t>(count);
-    // Due at once: the next block of the stream plays it.
-    if (!engine_.Queue(instrument::Engine::kMidiInput).Push({engine_.Now(), status, d1, d2})) {
-      dropped_.fetch_add(1, std::memory_order_relaxed);
-    }
+    if (!sink_->Receive(status, d1, d2)) dropped_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 

@@ -1,6 +1,6 @@
 // The MIDI input "Sonoquill": a port that any keyboard or program connects to, on the ALSA
 // sequencer where the system has one and on JACK where a JACK server runs. Its messages go to the
-// instrument's MIDI queue from the MIDI library's thread, without a lock.
+// instrument's sink from the MIDI library's thread, without a lock.
 #pragma once
 
 #include <atomic>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "instrument/engine.h"
 #include "platform/audio/instrument_host.h"
+#include "sound/jack_graph.h"
 
 class RtMidiIn;
 
@@ -18,16 +18,20 @@ namespace sound {
 
 class MidiInput {
  public:
-  explicit MidiInput(instrument::Engine& engine);
+  MidiInput();
   ~MidiInput();
   MidiInput(const MidiInput&) = delete;
   MidiInput& operator=(const MidiInput&) = delete;
 
-  // Opens the port on the ALSA sequencer, else on JACK when `jackRuns`. False when neither could
-  // be had; the program then plays without MIDI.
-  bool Open(bool jackRuns);
+  // Opens the port on the ALSA sequencer, else on JACK when `graph` looks at a running server,
+  // feeding `sink`. False when neither could be had; the program then plays without MIDI.
+  bool Open(audio::MidiSink& sink, const JackGraph* graph);
+  // No message reaches the sink once this returns.
+  void Close();
   audio::MidiInputState State() const;
-  // Messages that did not fit the instrument's queue, or that the instrument does not play.
+  // User-interface thread: a sender that went away leaves no note sounding.
+  void Poll();
+  // Messages that did not fit the instrument's queue, or had no status to go with.
   std::uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
   // The MIDI library's thread: one message as it arrived. Running status, SysEx and system
@@ -35,9 +39,13 @@ class MidiInput {
   void Receive(const std::vector<unsigned char>& message) noexcept;
 
  private:
-  instrument::Engine& engine_;
+  std::vector<std::string> Connections() const;
+
   std::unique_ptr<RtMidiIn> in_;
-  std::string system_;  // "ALSA" or "JACK" once open
+  audio::MidiSink* sink_ = nullptr;
+  const JackGraph* graph_ = nullptr;  // set while the port is on JACK
+  std::string system_;                // "ALSA" or "JACK" once open
+  std::vector<std::string> lastConnections_;
   std::uint8_t runningStatus_ = 0;
   std::atomic<std::uint64_t> dropped_{0};
 };

@@ -35,7 +35,8 @@ TEST(MainWindow, StartsWithTheGuidanceLinesAndTheDefaultsLaterCommandsRead) {
   EXPECT_EQ(items, (std::vector<std::string>{
                        "新規作成", "開く...", "保存...", "-", "ボリュームコントロール",
                        "オーディオのプロパティ", "-", "Rch", "-", "コピー", "貼り付け", "-",
-                       "画像の書き出し...", "画像の読み込み...", "ウェーブテーブルの書き出し..."}));
+                       "画像の書き出し...", "画像の読み込み...", "ウェーブテーブルの書き出し...",
+                       "-", "鍵盤で演奏..."}));
   ASSERT_EQ(f.SystemMenu.size(), 1u);
   EXPECT_EQ(f.SystemMenu[0].id, 100u);
   EXPECT_EQ(f.SystemMenu[0].caption, "ﾊﾞｰｼﾞｮﾝ情報");

@@ -1,5 +1,5 @@
-// The whole program on the control model (TestWorld) with the Qt windows of both forms built
-// over it, as the desktop front-end builds them; the main window is shown.
+// The whole program on the control model (TestWorld) with the Qt windows of its forms built over
+// it, as the desktop front-end builds them; the main window is shown.
 #pragma once
 
 #include <QTest>
@@ -25,6 +25,7 @@ struct DesktopWorld {
   TestWorld world;
   desktop::FormWindow window1{world.form1, world.queue};
   desktop::FormWindow window2{world.form2, world.queue};
+  desktop::FormWindow window3{world.form3, world.queue};
 };
 
 // A log of what an image's handlers received, one line per event: "down L 100,100".

@@ -88,7 +88,8 @@ class DesktopSession:
         home, runtime = self.path("home"), self.path("run")
         os.makedirs(home)
         os.makedirs(runtime, mode=0o700)
-        keep = ("PATH", "LANG", "LC_ALL", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS")
+        keep = ("PATH", "LANG", "LC_ALL", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS",
+                "QT_SCALE_FACTOR")
         self.env = {k: v for k, v in os.environ.items() if k in keep}
         self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
                         XDG_CONFIG_HOME=os.path.join(home, ".config"))

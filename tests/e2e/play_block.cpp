@@ -35,6 +35,7 @@
 #include "app/startup.h"
 #include "platform/os/resident_memory.h"
 #include "sound/output_stream.h"
+#include "sound/stream_instrument_host.h"
 #include "sound/stream_wave_out.h"
 
 namespace {
@@ -287,7 +288,8 @@ int main(int argc, char** argv) {
   ui::MessageQueue queue;
   WakingPoster poster;
   NoScreen screen;
-  Services services{boxes, boxes, device, version, launcher, queue, poster, screen};
+  sound::StreamInstrumentHost instrumentHost(stream);
+  Services services{boxes, boxes, device, instrumentHost, version, launcher, queue, poster, screen};
   AppState app;
   Windows windows(app, services);
   TForm1& form1 = windows.form1;

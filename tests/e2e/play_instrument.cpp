@@ -17,7 +17,6 @@
 
 #include "instrument/engine_source.h"
 #include "platform/audio/wave_out.h"
-#include "sound/midi_input.h"
 #include "sound/output_stream.h"
 #include "sound/stream_instrument_host.h"
 #include "sound/stream_wave_out.h"
@@ -85,16 +84,14 @@ int main(int argc, char** argv) {
   sound::OutputStream stream;
   instrument::Engine engine;
   instrument::EngineSource source(engine);
-  sound::MidiInput midi(engine);
-  sound::StreamInstrumentHost host(stream, &midi);
+  sound::StreamInstrumentHost host(stream);
   const int rate = stream.PreferredRate();
   instrument::TableBuilder builder;
   engine.Tables().Offer(builder.Build(Frames(wave, rate), rate));
-  if (const std::string error = host.StartInstrument(source); !error.empty()) {
+  if (const std::string error = host.StartInstrument(source, source); !error.empty()) {
     std::fprintf(stderr, "play_instrument: no output stream: %s\n", error.c_str());
     return 1;
   }
-  midi.Open(stream.Route() == audio::SoundRoute::Jack);
   for (const PostedNote& n : notes) {
     auto& queue = engine.Queue(instrument::Engine::kUserInterface);
     queue.Push({n.frame, 0x90, static_cast<std::uint8_t>(n.note), 100});
@@ -153,7 +150,7 @@ int main(int argc, char** argv) {
   std::printf("played %llu frames; loop underruns %llu; MIDI dropped %llu; saturated blocks %llu\n",
               static_cast<unsigned long long>(engine.Now()),
               static_cast<unsigned long long>(device.UnderrunCount()),
-              static_cast<unsigned long long>(midi.Dropped()),
+              static_cast<unsigned long long>(host.Input().Dropped()),
               static_cast<unsigned long long>(engine.SaturatedBlocks()));
   device.Shutdown();
   return 0;

@@ -26,6 +26,9 @@ captured by the file-backed ALSA device (see desktop_session.py).
   window-icons    a stereo file on the command line shows both windows; each carries the
                   program's icon (_NET_WM_ICON) at the sizes panels use, drawn from its picture,
                   and the window class the desktop entry names.
+  keyboard-window  Ctrl+K opens the window 鍵盤, every control named for a screen reader; the
+                  log says why there is no sound yet; Page Up and Page Down move the octave;
+                  keys held show on the drawn keys.
   open-with       a second start with a file ("Open with" in a file manager) ends at once
                   without a window, and the running program opens the file: its log shows what
                   a start with that file shows, and Ctrl+S saves the same samples. Handed over
@@ -71,6 +74,10 @@ MEMO = (536, 304, 193, 137)
 # Popup-menu items, counted from the top without the separators.
 MENU_OPEN = 2
 MENU_SAVE = 3
+# Both windows' picture-file items, counted up from the last item (鍵盤で演奏...).
+MENU_EXPORT_PICTURES = 3
+MENU_IMPORT_PICTURES = 2
+MENU_EXPORT_WAVETABLE = 1
 # The window menu's version item (after 最小化 and 閉じる).
 SYSTEM_MENU_VERSION = 3
 
@@ -572,10 +579,10 @@ def picture_files(session, user, options):
     right = user.wait_new_window(shown, "the right-channel window")
     user.stroke([(50, 200), (450, 200)])
     before, after = session.path("before.png"), session.path("after.png")
-    user.file_dialog(user.popup_from_end(2), before)
+    user.file_dialog(user.popup_from_end(MENU_EXPORT_PICTURES), before)
     wait_for_file(before)
-    user.file_dialog(user.popup_from_end(1), line)
-    user.file_dialog(user.popup_from_end(2), after)
+    user.file_dialog(user.popup_from_end(MENU_IMPORT_PICTURES), line)
+    user.file_dialog(user.popup_from_end(MENU_EXPORT_PICTURES), after)
     wait_for_file(after)
     if options.shots:
         user.screenshot(os.path.join(options.shots, "picture-import-main.png"))
@@ -588,16 +595,16 @@ def picture_files(session, user, options):
            "pictures the import did not name changed")
 
     table = session.path("table.wav")
-    user.file_dialog(user.popup_from_end(0), table)
+    user.file_dialog(user.popup_from_end(MENU_EXPORT_WAVETABLE), table)
     wait_for_file(table)
     ids, marker = wavetable_marker(table)
     expect(ids == ["fmt ", "clm ", "data"], "the wavetable's chunks are %s" % ids)
     expect(marker == "<!>2048 00000000 wavetable Sonoquill", "its marker is %r" % marker)
 
     # The right-channel window's own items work on its own pictures.
-    user.file_dialog(user.popup_from_end(1, right), line)
+    user.file_dialog(user.popup_from_end(MENU_IMPORT_PICTURES, right), line)
     right_strip = session.path("right.png")
-    user.file_dialog(user.popup_from_end(2, right), right_strip)
+    user.file_dialog(user.popup_from_end(MENU_EXPORT_PICTURES, right), right_strip)
     wait_for_file(right_strip)
     if options.shots:
         subprocess.run(["import", "-window", right,
@@ -748,12 +755,60 @@ def open_with(session, user, options):
            "the version box the file opened once the box was answered"
 
 
+def keyboard_window(session, user, options):
+    user.stroke([(50, 60), (150, 200), (250, 60), (350, 200), (450, 60)])
+    before = user.shortcut("ctrl+k")
+    keyboard = user.wait_new_window(before, "the window 鍵盤")
+    title = user.xdotool("getwindowname", keyboard).strip()
+    expect(title == "Sonoquill - 鍵盤", "the new window is titled %r" % title)
+    # The desktop has no output stream for the instrument yet: the log says so, once.
+    reason = "鍵盤の音を出せません：サウンド出力がありません"
+    user.wait_tree("the log to say why there is no sound", lambda t: reason in user.log_lines(t))
+
+    def label(caption):
+        return lambda t: accessibility.find(accessibility.window(t, title) or [], role="label",
+                                            name=caption)
+    user.wait_tree("the octave", label("オクターブ: 4"))
+    # What a screen reader finds: each control once, in the window's words, none unnamed.
+    shown = accessibility.window(user.tree(), title)
+    for role, name in [("image", "鍵盤"), ("push button", "オクターブ下げ"),
+                       ("push button", "オクターブ上げ"), ("slider", "イメージ"),
+                       ("check box", "選択中の画像に従う"), ("slider", "音量"),
+                       ("label", "MIDI入力はありません"), ("label", "出力: なし")]:
+        found = accessibility.find(shown, role=role, name=name)
+        expect(len(found) == 1, "鍵盤 holds %d %s named %r, not one" % (len(found), role, name))
+    unnamed = [n["role"] for n in accessibility.walk(shown)
+               if "showing" in n["states"] and not n["name"] and n["role"] != "filler"]
+    expect(not unnamed, "鍵盤 shows without a name: %s" % unnamed)
+    user.xdotool("windowfocus", "--sync", keyboard)
+    user.keys("Prior")
+    user.wait_tree("Page Up to raise the octave", label("オクターブ: 5"))
+    user.keys("Next")
+    user.wait_tree("Page Down to lower it again", label("オクターブ: 4"))
+    # Held keys: C, E and G of octave 4, and C of octave 5.
+    held = ["z", "c", "b", "q"]
+    for key in held:
+        user.xdotool("keydown", key)
+    user.settle()
+    if options.shots:
+        subprocess.run(["import", "-window", keyboard,
+                        os.path.join(options.shots, "keyboard-window.png")],
+                       env=session.env, check=True)
+    for key in held:
+        user.xdotool("keyup", key)
+    user.settle()
+    expect(user.log_lines().count(reason) == 1, "the reason was logged more than once")
+    user.end_with_sigterm()
+    return "Ctrl+K opened the window; Page Up and Page Down moved the octave; the log said why " \
+        "there was no sound"
+
+
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "second-start": second_start, "keys-open-save": keys_open_save,
          "file-argument": file_argument, "option-named-files": option_named_files,
          "refused-argument": refused_argument, "picture-files": picture_files,
          "window-and-command-line": window_and_command_line, "window-icons": window_icons,
-         "open-with": open_with}
+         "open-with": open_with, "keyboard-window": keyboard_window}
 
 
 def run_flow(name, options):

@@ -111,6 +111,87 @@ TEST(Controls, DisabledControlsTakeNoClicksAndChangesReachTheObserver) {
   EXPECT_EQ(changes, 3);  // enable, disable-to-enable, caption once
 }
 
+TEST(CheckBox, SettingANewStateRunsTheClickHandlerAndOnlyAnEnabledVisibleBoxTakesClicks) {
+  ui::Form form("F", "F", 100, 100);
+  ui::CheckBox box(&form, "B");
+  int clicks = 0;
+  int changes = 0;
+  box.OnClick = [&] { ++clicks; };
+  box.OnChanged = [&] { ++changes; };
+  box.SetChecked(false);
+  EXPECT_EQ(clicks, 0) << "the state it has runs nothing";
+  box.SetChecked(true);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(changes, 1);
+  box.Click();
+  EXPECT_FALSE(box.Checked());
+  box.SetEnabled(false);
+  box.Click();
+  box.SetEnabled(true);
+  box.Hide();
+  box.Click();
+  EXPECT_FALSE(box.Checked());
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(Label, ItsOwnTextColourReachesTheObserver) {
+  ui::Label label(nullptr, "L");
+  int changes = 0;
+  label.OnChanged = [&] { ++changes; };
+  EXPECT_EQ(label.TextColor(), ui::kWindowTextColor);
+  label.SetTextColor(0x0000FF);
+  label.SetTextColor(0x0000FF);
+  EXPECT_EQ(label.TextColor(), 0x0000FFu);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(Timer, TicksOnlyWhileEnabledAndTellsItsObserverWhenStartedOrStopped) {
+  ui::Timer timer(30);
+  int ticks = 0;
+  int changes = 0;
+  timer.OnTimer = [&] { ++ticks; };
+  timer.OnChanged = [&] { ++changes; };
+  timer.Tick();
+  timer.SetEnabled(true);
+  timer.SetEnabled(true);
+  timer.Tick();
+  timer.Tick();
+  timer.SetEnabled(false);
+  timer.Tick();
+  EXPECT_EQ(timer.Interval(), 30);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(Form, SingleKeysAndTheLossOfTheKeyboardReachOnlyAFormThatTakesThem) {
+  ui::Form form("F", "F", 100, 100);
+  form.KeyDown("Z");
+  form.KeyUp("Z");
+  form.LoseFocus();
+  EXPECT_FALSE(form.TakesKeys());
+  std::vector<std::string> events;
+  form.OnKeyDown = [&](const std::string& key, bool repeat) {
+    events.push_back("down " + key + (repeat ? " repeat" : ""));
+  };
+  form.OnKeyUp = [&](const std::string& key) { events.push_back("up " + key); };
+  form.OnFocusLost = [&] { events.push_back("lost"); };
+  EXPECT_TRUE(form.TakesKeys());
+  form.KeyDown("Z");
+  form.KeyDown("Z", true);
+  form.KeyUp("Z");
+  form.LoseFocus();
+  EXPECT_EQ(events, (std::vector<std::string>{"down Z", "down Z repeat", "up Z", "lost"}));
+}
+
+TEST(TrackBar, TicksEveryFrequencyPositionsAtLeastOne) {
+  ui::TrackBar bar(nullptr, "T");
+  EXPECT_EQ(bar.Frequency(), 1);
+  bar.SetFrequency(10);
+  EXPECT_EQ(bar.Frequency(), 10);
+  bar.SetFrequency(0);
+  EXPECT_EQ(bar.Frequency(), 1);
+}
+
 TEST(Form, ListsExactlyTheControlsThatExist) {
   ui::Form form("F", "F", 100, 100);
   ui::Button kept(&form, "Kept");

@@ -19,8 +19,8 @@ The layers, from the bottom; folders on one line are peers, and none includes an
 A file may include headers of its own folder and of the layers below its own. Algorithms take
 plain inputs: besides algorithms of their own folder and of the algorithm layers below, they
 include nothing but pictures (platform/gdi), the sound records (platform/audio/wave_format.h,
-sample_vector.h, interleaved.h) and the source that the output stream pulls (source.h): no form,
-no control, no state. Qt headers appear in desktop/ alone; the sound libraries' headers
+sample_vector.h, interleaved.h), the source that the output stream pulls and the sink the MIDI
+input feeds (source.h, instrument_host.h): no form, no control, no state. Qt headers appear in desktop/ alone; the sound libraries' headers
 (PortAudio, ALSA, JACK, RtMidi) in sound/ and desktop/. A project header written with angle
 brackets is checked like one in quotes.
 
@@ -54,6 +54,7 @@ ALGORITHM_MAY_INCLUDE = (
     "platform/audio/sample_vector.h",
     "platform/audio/interleaved.h",
     "platform/audio/source.h",
+    "platform/audio/instrument_host.h",
 )
 FRONT_END_ONLY = re.compile(r"^(Q[A-Za-z]*|qdrawutil\.h)$")
 SOUND_ONLY = re.compile(r"^(portaudio\.h|pa_[a-z_]*\.h|alsa/.*|jack/.*|rtmidi/.*)$")

@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "support/scripted_dialogs.h"
+#include "support/simulated_instrument_host.h"
 #include "support/simulated_wave_out.h"
 
 class FixedVersion : public os::VersionQuery {
@@ -68,16 +69,19 @@ struct TestWorld {
 
   ScriptedDialogs dialogs;
   audio::SimulatedWaveOut device;
+  audio::SimulatedInstrumentHost instrumentHost;
   FixedVersion versionQuery;
   RecordingLauncher launcher;
   ui::MessageQueue queue;
   ui::QueuePoster poster{queue};
   CountingScreen screen;
-  Services services{dialogs, dialogs, device, versionQuery, launcher, queue, poster, screen};
+  Services services{dialogs,  dialogs, device, instrumentHost, versionQuery,
+                    launcher, queue,   poster, screen};
   AppState app;
   Windows windows{app, services};
   TForm1& form1 = windows.form1;
   TForm2& form2 = windows.form2;
+  TForm3& form3 = windows.form1.keyboard;
 };
 
 // The state an Open of a 16-bit file leaves, without the pictures Open also draws. `bytes` is the

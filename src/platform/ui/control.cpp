@@ -62,6 +62,20 @@ void Button::Click() {
   if (Enabled() && Visible() && OnClick) OnClick();
 }
 
+void Label::SetTextColor(unsigned color) {
+  if (Assign(textColor_, color)) Changed();
+}
+
+void CheckBox::SetChecked(bool checked) {
+  if (!Assign(checked_, checked)) return;
+  Changed();
+  if (OnClick) OnClick();
+}
+
+void CheckBox::Click() {
+  if (Enabled() && Visible()) SetChecked(!checked_);
+}
+
 RadioGroup::RadioGroup(ControlOwner* owner, std::string name, std::vector<std::string> items,
                        int columns, int itemIndex)
     : Control(owner, std::move(name)),
@@ -82,6 +96,10 @@ void TrackBar::SetMax(int v) {
   if (v < 0) v = 0;
   if (Assign(max_, v)) Changed();
   if (position_ > max_) SetPosition(max_);
+}
+
+void TrackBar::SetFrequency(int v) {
+  if (Assign(frequency_, std::max(v, 1))) Changed();
 }
 
 void TrackBar::SetPosition(int v) {

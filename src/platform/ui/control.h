@@ -99,9 +99,33 @@ class Button : public Control {
   std::function<void()> OnClick;
 };
 
+// The colour a label's text takes from the window, unless a label is given its own.
+constexpr unsigned kWindowTextColor = 0xFF000000;
+
 class Label : public Control {
  public:
   using Control::Control;
+  // 0x00BBGGRR, or kWindowTextColor.
+  unsigned TextColor() const { return textColor_; }
+  void SetTextColor(unsigned color);
+
+ private:
+  unsigned textColor_ = kWindowTextColor;
+};
+
+// A check box: setting a new state runs OnClick exactly as a user's click does; setting the state
+// it has runs nothing.
+class CheckBox : public Control {
+ public:
+  using Control::Control;
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  // A user's click: only an enabled, visible box can be clicked.
+  void Click();
+  std::function<void()> OnClick;
+
+ private:
+  bool checked_ = false;
 };
 
 // Radio group: assigning a new index runs OnClick exactly as a user's choice does; assigning the
@@ -131,10 +155,14 @@ class TrackBar : public Control {
   void SetMax(int v);
   int Position() const { return position_; }
   void SetPosition(int v);
+  // A tick every this many positions.
+  int Frequency() const { return frequency_; }
+  void SetFrequency(int v);
   std::function<void()> OnChange;
 
  private:
   int max_ = 0;
+  int frequency_ = 1;
   int position_ = 0;
 };
 

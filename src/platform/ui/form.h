@@ -8,6 +8,7 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/message.h"
+#include "platform/ui/timer.h"
 
 namespace ui {
 
@@ -79,6 +80,28 @@ class Form : public ControlOwner, public MessageTarget {
   // The keys press the button as a click would (nothing while it is disabled); its hint names
   // them.
   void AddButtonShortcut(Button& button, const std::string& keys);
+
+  // The window's timers; the front-end runs one real timer for each.
+  std::vector<Timer*> Timers;
+
+  // A key pressed or let go while the window has the keyboard, named as key combinations name
+  // keys ("Z", "2", "PgUp"), without Ctrl or Alt (those make commands). `autoRepeat` marks the
+  // presses the system repeats while a key is held.
+  void KeyDown(const std::string& key, bool autoRepeat = false) {
+    if (OnKeyDown) OnKeyDown(key, autoRepeat);
+  }
+  void KeyUp(const std::string& key) {
+    if (OnKeyUp) OnKeyUp(key);
+  }
+  // The window no longer has the keyboard: a key held now is let go where no window sees it.
+  void LoseFocus() {
+    if (OnFocusLost) OnFocusLost();
+  }
+  // Whether the window takes single keys at all; the front-end passes them on only then.
+  bool TakesKeys() const { return static_cast<bool>(OnKeyDown); }
+  std::function<void(const std::string& key, bool autoRepeat)> OnKeyDown;
+  std::function<void(const std::string& key)> OnKeyUp;
+  std::function<void()> OnFocusLost;
 
   // The pointer over the window's background (not over a control).
   std::function<void(int x, int y)> OnMouseMove;
