@@ -39,11 +39,15 @@ Instrument::~Instrument() {
 void Instrument::CheckRate() {
   engine_.Tables().Collect();
   if (!started_) return;
+  PollHost();
+  const int rate = host_.OutputRate();
+  if (rate != tableRate_) RebuildTables(rate);
+}
+
+void Instrument::PollHost() {
   if (const std::string lost = host_.Poll(); !lost.empty()) {
     log_.Add("鍵盤の音が止まりました：" + lost);
   }
-  const int rate = host_.OutputRate();
-  if (rate != tableRate_) RebuildTables(rate);
 }
 
 void Instrument::RebuildTables(int rate) {
@@ -58,6 +62,8 @@ void Instrument::Post(std::uint8_t status, int note, int velocity) {
   // Frame 0 is past: the event takes effect at the start of the next block.
   engine_.Queue(instrument::Engine::kUserInterface)
       .Push({0, status, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)});
+  // A stream resting in silence wakes for the note now, not at the next tick.
+  if (started_) PollHost();
 }
 
 void Instrument::Press(int note) {

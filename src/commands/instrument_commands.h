@@ -57,6 +57,7 @@ class Instrument {
 
  private:
   void RebuildTables(int rate);
+  void PollHost();
   void Post(std::uint8_t status, int note, int velocity);
 
   const AppState& app_;

@@ -53,6 +53,10 @@ class Engine {
   // What the last block left, for any thread to show.
   bool NoteSounding(int note) const noexcept;
   int SoundingVoices() const noexcept { return sounding_.load(std::memory_order_relaxed); }
+  // No voice sounded in the last block and no event waits.
+  bool Idle() const noexcept {
+    return SoundingVoices() == 0 && queues_[kMidiInput].Empty() && queues_[kUserInterface].Empty();
+  }
   double Position() const noexcept { return shownPosition_.load(std::memory_order_relaxed); }
   float Volume() const noexcept { return volume_.load(std::memory_order_relaxed); }
   // Blocks in which the output went past the knee, since the start.

@@ -16,6 +16,7 @@ class EngineSource : public audio::Source, public audio::MidiSink {
  public:
   explicit EngineSource(Engine& engine) : engine_(engine) {}
   void AddTo(float* mix, std::uint32_t frames, int channels) noexcept override;
+  bool Idle() const noexcept override { return engine_.Idle(); }
 
   bool Receive(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept override;
   // Note-offs for every note the MIDI input left held, and every sustain pedal it left down.

@@ -37,6 +37,11 @@ class EventQueue {
     head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   }
 
+  // Any thread: nothing waits in the ring (a moment's view).
+  bool Empty() const noexcept {
+    return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
+  }
+
   std::size_t Dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
  private:

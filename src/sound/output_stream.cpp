@@ -172,6 +172,11 @@ void OutputStream::Abort() {
   running_ = false;
 }
 
+void OutputStream::Stop() {
+  if (running_) Pa_StopStream(stream_);
+  running_ = false;
+}
+
 void OutputStream::Close() {
   if (stream_ == nullptr) return;
   Abort();

@@ -34,6 +34,8 @@ class OutputStream {
   int Start();
   // Stops at once, dropping what the device still holds; the callback has ended on return.
   void Abort();
+  // Stops once what the device holds has played; the stream stays open for a later Start.
+  void Stop();
   void Close();
 
   bool IsOpen() const { return stream_ != nullptr; }

@@ -18,13 +18,17 @@ class StreamInstrumentHost : public audio::InstrumentHost {
   audio::SoundRoute Route() const override { return stream_.Route(); }
   audio::MidiInputState Midi() const override { return midi_.State(); }
   std::string Poll() override;
+  // Polls of silence before the stream rests: about two seconds at the window's pace.
+  static constexpr int kIdlePollsBeforeRest = 60;
 
   const MidiInput& Input() const { return midi_; }
 
  private:
   OutputStream& stream_;
   MidiInput midi_;
-  bool lost_ = false;  // the stream stopped by itself, and the log was told
+  bool lost_ = false;     // the stream stopped by itself, and the log was told
+  bool resting_ = false;  // stopped here while nothing played
+  int idlePolls_ = 0;
 };
 
 }  // namespace sound

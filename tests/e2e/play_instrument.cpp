@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
         device.Write(handle, &header);
       }
     }
-    if (!stream.IsAlive()) {
-      std::fprintf(stderr, "play_instrument: the output stream stopped\n");
+    // As the window's timer does: the stream rests while nothing plays.
+    if (const std::string lost = host.Poll(); !lost.empty()) {
+      std::fprintf(stderr, "play_instrument: %s\n", lost.c_str());
       return 1;
     }
   }

@@ -26,9 +26,10 @@ captured by the file-backed ALSA device (see desktop_session.py).
   window-icons    a stereo file on the command line shows both windows; each carries the
                   program's icon (_NET_WM_ICON) at the sizes panels use, drawn from its picture,
                   and the window class the desktop entry names.
-  keyboard-window  Ctrl+K opens the window 鍵盤, every control named for a screen reader; the
-                  log says why there is no sound yet; Page Up and Page Down move the octave;
-                  keys held show on the drawn keys.
+  keyboard-window  Ctrl+K opens the window 鍵盤, every control named for a screen reader, its
+                  sound on the default device; Z plays C4 of the drawn cycle, heard in the
+                  capture at its pitch; Page Up and Page Down move the octave; keys held show
+                  on the drawn keys.
   open-with       a second start with a file ("Open with" in a file manager) ends at once
                   without a window, and the running program opens the file: its log shows what
                   a start with that file shows, and Ctrl+S saves the same samples. Handed over
@@ -45,6 +46,7 @@ usage: user_flows.py PATH/TO/sonoquill [--screenshot PNG] [FLOW...]
 """
 
 import argparse
+import array
 import os
 import re
 import signal
@@ -755,15 +757,33 @@ def open_with(session, user, options):
            "the version box the file opened once the box was answered"
 
 
+def capture_pitch(raw, rate):
+    """The pitch of the loudest stretch of a 16-bit stereo capture, from the period at which the
+    left channel best matches itself (between 100 and 300 frames: 160 to 480 Hz)."""
+    left = array.array("h")
+    left.frombytes(raw[:len(raw) // 4 * 4])
+    left = left[0::2]
+    if len(left) < 8000:
+        return 0.0
+    peak = max(range(0, len(left) - 4000, 1000),
+               key=lambda i: sum(abs(x) for x in left[i:i + 1000]))
+    part = left[peak:peak + 4000]
+
+    def match(lag):
+        return sum(part[i] * part[i + lag] for i in range(len(part) - 300))
+    best = max(range(100, 301), key=match)
+    # Between whole lags, by a parabola through the best and its neighbours.
+    a, b, c = match(best - 1), match(best), match(best + 1)
+    offset = 0.5 * (a - c) / (a - 2 * b + c) if a - 2 * b + c else 0.0
+    return rate / (best + offset)
+
+
 def keyboard_window(session, user, options):
     user.stroke([(50, 60), (150, 200), (250, 60), (350, 200), (450, 60)])
     before = user.shortcut("ctrl+k")
     keyboard = user.wait_new_window(before, "the window 鍵盤")
     title = user.xdotool("getwindowname", keyboard).strip()
     expect(title == "Sonoquill - 鍵盤", "the new window is titled %r" % title)
-    # The desktop has no output stream for the instrument yet: the log says so, once.
-    reason = "鍵盤の音を出せません：サウンド出力がありません"
-    user.wait_tree("the log to say why there is no sound", lambda t: reason in user.log_lines(t))
 
     def label(caption):
         return lambda t: accessibility.find(accessibility.window(t, title) or [], role="label",
@@ -774,13 +794,22 @@ def keyboard_window(session, user, options):
     for role, name in [("image", "鍵盤"), ("push button", "オクターブ下げ"),
                        ("push button", "オクターブ上げ"), ("slider", "イメージ"),
                        ("check box", "選択中の画像に従う"), ("slider", "音量"),
-                       ("label", "MIDI入力はありません"), ("label", "出力: なし")]:
+                       ("label", "MIDI入力はありません"),
+                       ("label", "出力: 既定のサウンドデバイス")]:
         found = accessibility.find(shown, role=role, name=name)
         expect(len(found) == 1, "鍵盤 holds %d %s named %r, not one" % (len(found), role, name))
     unnamed = [n["role"] for n in accessibility.walk(shown)
                if "showing" in n["states"] and not n["name"] and n["role"] != "filler"]
     expect(not unnamed, "鍵盤 shows without a name: %s" % unnamed)
     user.xdotool("windowfocus", "--sync", keyboard)
+    # Z is C4: the drawn cycle at 261.63 Hz, in the capture of the default device.
+    played = len(session.read_capture())
+    user.xdotool("keydown", "z")
+    time.sleep(0.8)
+    user.xdotool("keyup", "z")
+    time.sleep(0.3)
+    heard = capture_pitch(session.read_capture()[played:], 48000)
+    expect(abs(heard / 261.63 - 1) < 0.01, "Z sounded at %.2f Hz, not C4's 261.63 Hz" % heard)
     user.keys("Prior")
     user.wait_tree("Page Up to raise the octave", label("オクターブ: 5"))
     user.keys("Next")
@@ -797,10 +826,11 @@ def keyboard_window(session, user, options):
     for key in held:
         user.xdotool("keyup", key)
     user.settle()
-    expect(user.log_lines().count(reason) == 1, "the reason was logged more than once")
+    expect(not [line for line in user.log_lines() if line.startswith("鍵盤の音")],
+           "the log says the keyboard has no sound: %s" % user.log_lines())
     user.end_with_sigterm()
-    return "Ctrl+K opened the window; Page Up and Page Down moved the octave; the log said why " \
-        "there was no sound"
+    return "Ctrl+K opened the window; Z sounded C4 at %.2f Hz; Page Up and Page Down moved the " \
+        "octave" % heard
 
 
 FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,

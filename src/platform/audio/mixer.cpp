@@ -40,6 +40,17 @@ std::size_t Mixer::AttachedCount() const {
   }));
 }
 
+bool Mixer::AllIdle() const {
+  bool any = false;
+  for (const auto& slot : slots_) {
+    const Source* source = slot.load(std::memory_order_acquire);
+    if (source == nullptr) continue;
+    if (!source->Idle()) return false;
+    any = true;
+  }
+  return any;
+}
+
 void Mixer::Mix(std::int16_t* out, std::uint32_t frames, int channels) noexcept {
   passes_.fetch_add(1, std::memory_order_acq_rel);
   const auto width = static_cast<std::size_t>(std::clamp(channels, 1, 2));

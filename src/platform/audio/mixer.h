@@ -23,6 +23,8 @@ class Mixer {
   void Detach(Source& source);
   bool IsAttached(const Source& source) const;
   std::size_t AttachedCount() const;
+  // Every attached source is idle (and at least one is attached).
+  bool AllIdle() const;
 
   // Sound thread: `frames` frames of every attached source, `channels` values a frame.
   void Mix(std::int16_t* out, std::uint32_t frames, int channels) noexcept;
