@@ -1,6 +1,7 @@
 #include "instrument/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "instrument/pitch.h"
@@ -23,10 +24,19 @@ inline float ReadCubic(const float* p, float f) noexcept {
   return ((c3 * f + c2) * f + c1) * f + p[1];
 }
 
-inline float ReadTable(const CycleTable& table, double phase) noexcept {
-  const double x = phase * table.size;
-  const auto i = static_cast<int>(x);
-  return ReadCubic(table.values.data() + i, static_cast<float>(x - i));
+// A voice's place in its cycle is a 32-bit fraction of a turn that wraps by itself; a table of
+// 2^bits points reads it as a point index and the fraction between points.
+constexpr double kTurn = 4294967296.0;
+
+inline float ReadTable(const float* values, int bits, std::uint32_t phase) noexcept {
+  const std::uint32_t point = phase >> (32 - bits);
+  const float between = static_cast<float>(phase << bits) * (1.0f / 4294967296.0f);
+  return ReadCubic(values + point, between);
+}
+
+// The frames a stage of `seconds` lasts at `rate`, at least one.
+inline std::uint32_t StageFrames(double seconds, double rate) noexcept {
+  return static_cast<std::uint32_t>(std::max(1.0, std::round(seconds * rate)));
 }
 
 // Linear below the knee; above it a curve that leaves the line with the same slope and never
@@ -62,33 +72,38 @@ const NoteEvent* Engine::Earliest() noexcept {
 }
 
 void Engine::Render(float* stereo, std::uint32_t frames) noexcept {
-  std::fill_n(stereo, 2 * static_cast<std::size_t>(frames), 0.0f);
   current_ = tables_.Current();
   if (const auto requests = positionRequests_.load(std::memory_order_acquire);
       requests != positionRequestsSeen_) {
     positionRequestsSeen_ = requests;
     position_ = requestedPosition_.load(std::memory_order_relaxed);
   }
-  const std::uint64_t start = frame_;
-  std::uint32_t done = 0;
-  while (done < frames) {
-    // Every event due by this frame, late ones included, in the order of their frames.
-    const NoteEvent* next = Earliest();
-    while (next != nullptr && next->frame <= start + done) {
-      Apply(*next);
-      for (auto& queue : queues_) {
-        if (queue.Peek() == next) queue.Pop();
+  // The voices are mono: they sound into one line, which becomes both sides at the end.
+  for (std::uint32_t chunkStart = 0; chunkStart < frames; chunkStart += kChunkFrames) {
+    const std::uint32_t chunk = std::min(kChunkFrames, frames - chunkStart);
+    std::fill_n(mono_.begin(), chunk, 0.0f);
+    const std::uint64_t start = frame_;
+    std::uint32_t done = 0;
+    while (done < chunk) {
+      // Every event due by this frame, late ones included, in the order of their frames.
+      const NoteEvent* next = Earliest();
+      while (next != nullptr && next->frame <= start + done) {
+        Apply(*next);
+        for (auto& queue : queues_) {
+          if (queue.Peek() == next) queue.Pop();
+        }
+        next = Earliest();
       }
-      next = Earliest();
+      std::uint32_t end = chunk;
+      if (next != nullptr) {
+        end = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk, next->frame - start));
+      }
+      RenderVoices(mono_.data() + done, end - done);
+      done = end;
     }
-    std::uint32_t end = frames;
-    if (next != nullptr)
-      end = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, next->frame - start));
-    RenderVoices(stereo + 2 * static_cast<std::size_t>(done), end - done);
-    done = end;
+    Finish(stereo + 2 * static_cast<std::size_t>(chunkStart), chunk);
+    frame_ += chunk;
   }
-  Finish(stereo, frames);
-  frame_ += frames;
 
   std::uint64_t low = 0;
   std::uint64_t high = 0;
@@ -163,7 +178,8 @@ void Engine::NoteOn(int channel, int note, int velocity) noexcept {
   slot->note = static_cast<std::uint8_t>(note);
   slot->keyDown = true;
   slot->gain = static_cast<float>(velocity) / 127.0f;
-  slot->envStep = static_cast<float>(1.0 / std::max(1.0, kAttackSeconds * rate));
+  slot->envFrames = StageFrames(kAttackSeconds, rate);
+  slot->envStep = 1.0f / static_cast<float>(slot->envFrames);
   slot->age = ++ages_;
 }
 
@@ -173,7 +189,8 @@ void Engine::Release(Voice& voice, double seconds) noexcept {
   voice.stage = Stage::Release;
   voice.keyDown = false;
   voice.sustained = false;
-  voice.envStep = static_cast<float>(voice.env / std::max(1.0, seconds * rate));
+  voice.envFrames = StageFrames(seconds, rate);
+  voice.envStep = voice.env / static_cast<float>(voice.envFrames);
   if (voice.env <= 0.0f) voice.stage = Stage::Off;
 }
 
@@ -222,21 +239,22 @@ void Engine::ControlChange(int channel, int controller, int value) noexcept {
   }
 }
 
-void Engine::RenderVoices(float* stereo, std::uint32_t frames) noexcept {
+void Engine::RenderVoices(float* mono, std::uint32_t frames) noexcept {
   if (frames == 0) return;
   for (Voice& v : voices_) {
-    if (v.stage != Stage::Off) RenderVoice(v, stereo, frames);
+    if (v.stage != Stage::Off) RenderVoice(v, mono, frames);
   }
 }
 
-void Engine::RenderVoice(Voice& v, float* stereo, std::uint32_t frames) noexcept {
+void Engine::RenderVoice(Voice& v, float* mono, std::uint32_t frames) noexcept {
   if (current_ == nullptr) {  // nothing drawn to play yet: the voice ends quietly
     v.stage = Stage::Off;
     return;
   }
   const double frequency =
       NoteFrequency(v.note + channels_[static_cast<std::size_t>(v.channel)].bend);
-  const double increment = frequency / current_->SampleRate();
+  const auto increment =
+      static_cast<std::uint32_t>(std::fmod(frequency / current_->SampleRate(), 1.0) * kTurn);
   const int octave = OctaveFor(frequency);
   const double whole = std::floor(position_);
   const int first = std::clamp(static_cast<int>(whole) - 1, 0, kFrameCount - 1);
@@ -245,31 +263,51 @@ void Engine::RenderVoice(Voice& v, float* stereo, std::uint32_t frames) noexcept
   const CycleTable& a = current_->Table(first, octave);
   const CycleTable& b = current_->Table(second, octave);
   const bool twoFrames = blend > 0.0f && first != second;
+  const int bits = std::countr_zero(static_cast<unsigned>(a.size));
+  const float* pa = a.values.data();
+  const float* pb = b.values.data();
 
-  double phase = v.phase;
+  std::uint32_t phase = v.phase;
   float env = v.env;
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    if (v.stage == Stage::Attack) {
-      env += v.envStep;
-      if (env >= 1.0f) {
-        env = 1.0f;
-        v.stage = Stage::Hold;
+  std::uint32_t i = 0;
+  while (i < frames && v.stage != Stage::Off) {
+    // A stretch in which the envelope either moves by its step or holds still.
+    std::uint32_t n = frames - i;
+    float step = 0.0f;
+    if (v.stage == Stage::Attack || v.stage == Stage::Release) {
+      n = std::min(n, v.envFrames);
+      v.envFrames -= n;
+      step = v.stage == Stage::Attack ? v.envStep : -v.envStep;
+    }
+    float* out = mono + i;
+    if (twoFrames) {
+      for (std::uint32_t k = 0; k < n; ++k) {
+        env += step;
+        const float x = ReadTable(pa, bits, phase);
+        out[k] += (x + (ReadTable(pb, bits, phase) - x) * blend) * env * v.gain;
+        phase += increment;
       }
-    } else if (v.stage == Stage::Release) {
-      env -= v.envStep;
-      if (env <= 0.0f) {
-        env = 0.0f;
-        v.stage = Stage::Off;
-        break;
+    } else if (step == 0.0f) {
+      const float gain = env * v.gain;
+      for (std::uint32_t k = 0; k < n; ++k) {
+        out[k] += ReadTable(pa, bits, phase) * gain;
+        phase += increment;
+      }
+    } else {
+      for (std::uint32_t k = 0; k < n; ++k) {
+        env += step;
+        out[k] += ReadTable(pa, bits, phase) * env * v.gain;
+        phase += increment;
       }
     }
-    float value = ReadTable(a, phase);
-    if (twoFrames) value += (ReadTable(b, phase) - value) * blend;
-    const float out = value * env * v.gain;
-    stereo[2 * i] += out;
-    stereo[2 * i + 1] += out;
-    phase += increment;
-    if (phase >= 1.0) phase -= std::floor(phase);
+    i += n;
+    if (v.stage == Stage::Attack && v.envFrames == 0) {
+      env = 1.0f;
+      v.stage = Stage::Hold;
+    } else if (v.stage == Stage::Release && v.envFrames == 0) {
+      env = 0.0f;
+      v.stage = Stage::Off;
+    }
   }
   v.phase = phase;
   v.env = env;
@@ -278,10 +316,10 @@ void Engine::RenderVoice(Voice& v, float* stereo, std::uint32_t frames) noexcept
 void Engine::Finish(float* stereo, std::uint32_t frames) noexcept {
   const float volume = volume_.load(std::memory_order_relaxed);
   bool saturated = false;
-  for (std::size_t i = 0; i < 2 * static_cast<std::size_t>(frames); ++i) {
-    const float x = stereo[i] * volume;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const float x = mono_[i] * volume;
     saturated = saturated || std::fabs(x) > kKnee;
-    stereo[i] = Saturate(x);
+    stereo[2 * i] = stereo[2 * i + 1] = Saturate(x);
   }
   if (saturated) saturatedBlocks_.fetch_add(1, std::memory_order_relaxed);
 }

@@ -76,7 +76,8 @@ class Engine {
     float gain = 0;          // from the velocity
     float env = 0;
     float envStep = 0;
-    double phase = 0;  // in cycles, from 0 to 1
+    std::uint32_t envFrames = 0;  // frames left of the attack or the release
+    std::uint32_t phase = 0;      // in 2^-32 turns of the cycle
     std::uint64_t age = 0;
   };
   struct Channel {
@@ -90,8 +91,8 @@ class Engine {
   void NoteOff(int channel, int note) noexcept;
   void Release(Voice& voice, double seconds) noexcept;
   void ControlChange(int channel, int controller, int value) noexcept;
-  void RenderVoices(float* stereo, std::uint32_t frames) noexcept;
-  void RenderVoice(Voice& voice, float* stereo, std::uint32_t frames) noexcept;
+  void RenderVoices(float* mono, std::uint32_t frames) noexcept;
+  void RenderVoice(Voice& voice, float* mono, std::uint32_t frames) noexcept;
   void Finish(float* stereo, std::uint32_t frames) noexcept;
 
   TableExchange tables_;
@@ -114,6 +115,8 @@ class Engine {
   std::uint64_t ages_ = 0;
   std::array<Voice, 2 * kVoiceCount> voices_{};  // room for the fading stolen ones
   std::array<Channel, 16> channels_{};
+  static constexpr std::uint32_t kChunkFrames = 1024;
+  std::array<float, kChunkFrames> mono_{};
 };
 
 }  // namespace instrument

@@ -109,6 +109,9 @@ audio::MidiInputState MidiInput::State() const {
 // Only JACK says who is connected; on the ALSA sequencer a sender that goes away is not seen.
 void MidiInput::Poll() {
   if (!in_ || graph_ == nullptr || sink_ == nullptr) return;
+  // A look at the graph asks the server: a few times a second is enough.
+  constexpr int kPollsPerLook = 8;
+  if (++polls_ % kPollsPerLook != 0) return;
   std::vector<std::string> now = Connections();
   const bool someoneLeft =
       std::any_of(lastConnections_.begin(), lastConnections_.end(), [&](const std::string& port) {

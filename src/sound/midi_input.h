@@ -46,6 +46,7 @@ class MidiInput {
   const JackGraph* graph_ = nullptr;  // set while the port is on JACK
   std::string system_;                // "ALSA" or "JACK" once open
   std::vector<std::string> lastConnections_;
+  int polls_ = 0;
   std::uint8_t runningStatus_ = 0;
   std::atomic<std::uint64_t> dropped_{0};
 };

@@ -4,6 +4,7 @@ with `session.env` find it and never start a server of their own."""
 
 import os
 import subprocess
+import tempfile
 import time
 
 
@@ -21,10 +22,11 @@ class JackSession:
         self.clients = []
 
     def __enter__(self):
+        self.log = tempfile.TemporaryFile(mode="w+")
         self.server = subprocess.Popen(
             ["jackd", "--no-realtime", "-n", self.name, "-d", "dummy", "-r", str(self.rate),
              "-p", str(self.period)],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.wait_for_port("system:playback_1", 10)
         return self
 
@@ -51,7 +53,9 @@ class JackSession:
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self.server.poll() is not None:
-                raise JackError("jackd ended with %s" % self.server.returncode)
+                self.log.seek(0)
+                raise JackError("jackd ended with %s: %s" % (self.server.returncode,
+                                                             self.log.read()[-2000:]))
             if port in self.ports():
                 return
             time.sleep(0.1)

@@ -2,7 +2,8 @@
 // input) playing the engine, with the looping block beside it when asked. The live tests and the
 // latency benchmark drive it from outside.
 //
-//   play_instrument --seconds S [--wave cosine|saw] [--loop] [--note FRAME:NOTE:FRAMES]...
+//   play_instrument --seconds S [--wave cosine|saw] [--position P] [--loop]
+//                   [--note FRAME:NOTE:FRAMES]...
 //
 // It prints one line "ready RATE ROUTE MIDI-PORT" once it plays, and at the end what it played.
 // --note posts a note itself (on the stream's frame clock) for routes without MIDI.
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   double seconds = 5;
   std::string wave = "cosine";
   bool loop = false;
+  double position = 1.0;
   std::vector<PostedNote> notes;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (arg == "--wave" && i + 1 < argc) {
       wave = argv[++i];
+    } else if (arg == "--position" && i + 1 < argc) {
+      position = std::atof(argv[++i]);
     } else if (arg == "--loop") {
       loop = true;
     } else if (arg == "--note" && i + 1 < argc) {
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
       notes.push_back({frame, note, length});
     } else {
       std::fprintf(stderr,
-                   "usage: play_instrument --seconds S [--wave cosine|saw] [--loop] "
+                   "usage: play_instrument --seconds S [--wave cosine|saw] [--position P] [--loop] "
                    "[--note FRAME:NOTE:FRAMES]...\n");
       return 2;
     }
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
   const int rate = stream.PreferredRate();
   instrument::TableBuilder builder;
   engine.Tables().Offer(builder.Build(Frames(wave, rate), rate));
+  engine.SetPosition(position);
   if (const std::string error = host.StartInstrument(source, source); !error.empty()) {
     std::fprintf(stderr, "play_instrument: no output stream: %s\n", error.c_str());
     return 1;
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
   const auto end = std::chrono::steady_clock::now() +
                    std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   while (std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     for (auto& header : headers) {
       if (loop && (audio::HeaderFlags(header).load() & audio::WHDR_DONE) != 0) {
         device.UnprepareHeader(handle, &header);
