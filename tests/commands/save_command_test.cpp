@@ -283,8 +283,8 @@ class TestAccounts {
  public:
   TestAccounts() : prefix_("sq" + std::to_string(::getpid()) + "t" + std::to_string(count_++)) {}
   ~TestAccounts() {
-    for (const std::string& user : users_) Shell("userdel " + user);
-    for (const std::string& group : groups_) Shell("groupdel " + group);
+    for (const std::string& user : users_) Retried("userdel " + user);
+    for (const std::string& group : groups_) Retried("groupdel " + group);
   }
   TestAccounts(const TestAccounts&) = delete;
   TestAccounts& operator=(const TestAccounts&) = delete;
