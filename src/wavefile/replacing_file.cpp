@@ -10,24 +10,31 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace wavefile {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-// Large appends go straight to the file in pieces of this size; after each piece the kernel is
-// asked to start writing it out, so the final sync has little left to wait for.
-constexpr std::size_t kDirectPiece = std::size_t{8} << 20;
+// The size of each write: small enough that the kernel's copy of it stays in the processor's
+// cache. Here 1 GB in writes of 8 MiB took 2.5 s of system time, in writes of 256 KiB 0.95 s.
+constexpr std::size_t kWritePiece = std::size_t{256} << 10;
+constexpr std::size_t kBufferBytes = kWritePiece;
+// After each step of this size the kernel is asked to start writing it out, so that the final
+// sync has little left to wait for; and a large append tells its progress.
+constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -165,6 +172,81 @@ void CopyAttributes(const std::string& from, int to) {
 }
 
 }  // namespace
+
+// Starts the writing out of what the file has been given, on a thread of its own: asked from the
+// writing thread, the start of each step waited for the disk's queue, and the writes with it.
+// Where no thread can be had, the writing thread asks itself.
+class ReplacingFile::Writeback {
+ public:
+  explicit Writeback(int fd) : fd_(fd) {
+    try {
+      thread_ = std::jthread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // Asked in Request instead.
+    }
+  }
+  ~Writeback() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+  }
+  Writeback(const Writeback&) = delete;
+  Writeback& operator=(const Writeback&) = delete;
+
+  // The first `bytes` of the file are written: their writing out may start.
+  void Request(std::uint64_t bytes) {
+    if (!thread_.joinable()) {
+      Start(started_, bytes);
+      started_ = bytes;
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      requested_ = bytes;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || requested_ > started_; });
+      if (stop_) return;
+      const std::uint64_t from = started_;
+      const std::uint64_t to = requested_;
+      started_ = to;
+      lock.unlock();
+      Start(from, to);
+      lock.lock();
+    }
+  }
+  // Only a hint: errors show up at the final sync.
+  void Start(std::uint64_t from, std::uint64_t to) const {
+    ::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::uint64_t requested_ = 0;
+  std::uint64_t started_ = 0;
+  bool stop_ = false;
+  std::jthread thread_;  // last: joined before the rest goes
+};
+
+ReplacingFile::ReplacingFile() = default;
+
+ReplacingFile::~ReplacingFile() {
+  Abandon();
+}
+
+void ReplacingFile::StopWriteback() noexcept {
+  writeback_.reset();
+}
 
 void ReplacingFile::Fail(FileError error) {
   if (!failure_) failure_ = std::move(error);
@@ -310,7 +392,7 @@ void ReplacingFile::Reserve(std::uint64_t bytes) {
 void ReplacingFile::WriteAll(const unsigned char* bytes, std::size_t count) {
   if (inPlace_ && count > 0) touched_ = true;
   while (count > 0) {
-    const ssize_t n = ::write(fd_, bytes, count);
+    const ssize_t n = ::write(fd_, bytes, std::min(count, kWritePiece));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -321,10 +403,9 @@ void ReplacingFile::WriteAll(const unsigned char* bytes, std::size_t count) {
     count -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
-  if (!direct_ && written_ - hintedUpTo_ >= kDirectPiece) {
-    // Only a hint: errors show up at the final sync.
-    ::sync_file_range(fd_, static_cast<off_t>(hintedUpTo_),
-                      static_cast<off_t>(written_ - hintedUpTo_), SYNC_FILE_RANGE_WRITE);
+  if (!direct_ && written_ - hintedUpTo_ >= kWritebackStep) {
+    if (!writeback_) writeback_ = std::make_unique<Writeback>(fd_);
+    writeback_->Request(written_);
     hintedUpTo_ = written_;
   }
 }
@@ -357,7 +438,7 @@ void ReplacingFile::Append(const void* bytes, std::size_t count, const Progress&
   }
   const std::size_t total = count;
   while (count > 0 && !failure_) {
-    const std::size_t piece = std::min(count, kDirectPiece);
+    const std::size_t piece = std::min(count, kWritebackStep);
     WriteAll(p, piece);
     p += piece;
     count -= piece;
@@ -423,6 +504,7 @@ bool ReplacingFile::PutBackOldContent() noexcept {
 
 Result<void> ReplacingFile::Finish(std::uint64_t expectedBytes) {
   Flush();
+  StopWriteback();
   if (!failure_ && written_ != expectedBytes) {
     Fail({Fault::WriteFailed,
           "the new file would hold " + std::to_string(written_) + " bytes, not " +
@@ -452,6 +534,7 @@ Result<void> ReplacingFile::Finish(std::uint64_t expectedBytes) {
 }
 
 void ReplacingFile::Abandon() noexcept {
+  StopWriteback();
   bool keepCopy = false;
   if (inPlace_ && touched_) {
     keepCopy = !PutBackOldContent();

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,8 @@ struct NotKept {
 
 class ReplacingFile {
  public:
-  ReplacingFile() = default;
-  ~ReplacingFile() { Abandon(); }
+  ReplacingFile();
+  ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -80,6 +81,8 @@ class ReplacingFile {
   void Fail(FileError error);
 
  private:
+  class Writeback;
+  void StopWriteback() noexcept;
   void Flush();
   void WriteAll(const unsigned char* bytes, std::size_t count);
   // Opens the output without a name, or beside the target under a hidden temporary name.
@@ -109,6 +112,7 @@ class ReplacingFile {
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t hintedUpTo_ = 0;
+  std::unique_ptr<Writeback> writeback_;  // started with the first large step
 };
 
 }  // namespace wavefile
