@@ -47,7 +47,7 @@ audio::WaveFormatEx DecodeFormat(const std::array<unsigned char, kFormatBytes>& 
 
 // Makes the fresh memory under `bytes` bytes at `at` ready to be written in one call, before a
 // read fills it. Each page is cleared and mapped on its first touch either way; a read that meets
-// each page unmapped pays a fault per page besides, which took a quarter of Open's system time
+// each page unmapped pays a fault per page besides: a tenth to a quarter of Open's system time
 // here. Where the kernel cannot do it (before Linux 5.14), the read's faults do the work.
 void Populate(unsigned char* at, std::uint64_t bytes) {
 #ifdef MADV_POPULATE_WRITE
