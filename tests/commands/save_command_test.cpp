@@ -384,6 +384,14 @@ Held HeldBy(const std::string& path) {
 TEST(SaveCommandDeathTest, ASaveKeepsOwnerGroupAttributesModeAndNames) {
   if (::geteuid() != 0) GTEST_SKIP() << "making users to save as needs root";
   if (!Shell("command -v useradd && command -v setfacl")) GTEST_SKIP() << "no useradd or setfacl";
+  {
+    TempDir probe;
+    const std::string file = probe.Write("probe", {1});
+    if (::setxattr(file.c_str(), "user.take", "1", 1, 0) != 0 ||
+        !Shell("setfacl -m u:0:r '" + file + "'")) {
+      GTEST_SKIP() << "the test folder's file system holds no user.* attributes or ACLs";
+    }
+  }
   TestAccounts accounts;
   const gid_t band = accounts.Group("band");
   const std::string member = accounts.User("m", std::to_string(band));
