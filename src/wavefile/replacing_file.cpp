@@ -320,7 +320,7 @@ void ReplacingFile::KeepWhatTheFileHad(uid_t owner, gid_t group, mode_t mode) {
 }
 
 void ReplacingFile::OpenInPlace(const std::string& shownPath) {
-  fd_ = ::open(target_.c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) {
     Fail(SystemError(Fault::WriteFailed, "cannot open", shownPath));
     return;
