@@ -55,7 +55,8 @@ class ReplacingFile {
   // Claims room for `bytes` on the disk before they are written, so that a disk without the room
   // fails the file at once rather than after most of it is written. Where the file system cannot
   // claim room, the writes find out as before. On tmpfs the free room is checked instead: there a
-  // claim would clear every page of the room before the writes copy over it.
+  // claim would clear every page of the room before the writes copy over it. A file rewritten in
+  // place claims its room everywhere: its old content is at stake.
   void Reserve(std::uint64_t bytes);
   // Buffered; a large append goes to the file in pieces, telling `progress` after each.
   void Append(const void* bytes, std::size_t count, const Progress& progress = {});
