@@ -2,7 +2,8 @@
 # Open and Save of a large 16-bit stereo 48 kHz WAV file, warm cache, each beside what the disk and
 # the page cache allow for the same file:
 #   Open + Save (wavcheck resave: load, then a synced save renamed into place) beside
-#       dd bs=8M conv=fsync (one read, one write, one sync) and sox in out + sync;
+#       dd bs=64k conv=fsync and dd bs=8M conv=fsync (one read, one write, one sync; the small
+#       block, which stays in the processor's cache, is the faster copy here) and sox in out + sync;
 #   Open alone (wavcheck load) beside dd bs=8M of=/dev/null;
 # and both beside dd with the whole file as its block (bs=SIZE), which holds the file in memory at
 # once as Open does: the floor of any program that holds it, since the first touch of that much
@@ -34,8 +35,10 @@
 # OTHER_WAVCHECK, a wavcheck of another build (say, one kept from before a change), adds its Open
 # and its Open + Save to every round, and the ratios of the two builds round by round.
 #
-# Targets: Open + Save at most 1.3 x dd conv=fsync; Open at most 1.5 x dd; the memory of Open +
-# Save at most the file + 64 MiB; on the disk and on tmpfs alike.
+# Targets: on the disk, Open + Save at most 1.3 x dd bs=64k conv=fsync and 1.3 x dd bs=8M
+# conv=fsync, Open at most 1.5 x dd bs=8M; on tmpfs, where the disk is out of the way, against dd
+# holding the file (bs=SIZE): Open + Save and Open each at most 1.0 x. The memory of Open + Save at
+# most the file + 64 MiB on both.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 size="${1:-1000}"
@@ -97,6 +100,7 @@ echo "wavcheck: $wavcheck"
 declare -A names=(
   [resave]="Open + Save (wavcheck resave IN OUT)"
   [dd_fsync]="dd if=IN of=OUT bs=8M conv=fsync"
+  [dd64_fsync]="dd if=IN of=OUT bs=64k conv=fsync"
   [sox_sync]="sox IN OUT, then sync OUT"
   [load]="Open (wavcheck load IN)"
   [other_resave]="the other build: Open + Save"
@@ -105,7 +109,7 @@ declare -A names=(
   [held_fsync]="dd if=IN of=OUT bs=SIZE conv=fsync"
   [held_null]="dd if=IN of=/dev/null bs=SIZE"
 )
-commands=(resave dd_fsync sox_sync held_fsync load dd_null held_null)
+commands=(resave dd64_fsync dd_fsync sox_sync held_fsync load dd_null held_null)
 [ -n "$other" ] && commands+=(other_resave other_load)
 
 # Values in a list, sorted: median, first and third quartiles, min and max (nearest rank).
@@ -141,6 +145,7 @@ run_place() {
     case "$1" in
       resave) "$wavcheck" resave "$in" "$(out_of resave)" ;;
       dd_fsync) dd if="$in" of="$(out_of dd_fsync)" bs=8M conv=fsync status=none ;;
+      dd64_fsync) dd if="$in" of="$(out_of dd64_fsync)" bs=64k conv=fsync status=none ;;
       sox_sync) sox "$in" "$(out_of sox_sync)" && sync "$(out_of sox_sync)" ;;
       load) "$wavcheck" load "$in" ;;
       other_resave) "$other" resave "$in" "$(out_of other_resave)" ;;
@@ -191,11 +196,17 @@ run_place() {
   printf '%-40s %9s %9s %9s %9s %9s %7s\n' "ratio, round by round" "median" "quart 1" "quart 3" \
     "min" "max" "target"
   local pair a b goal label
-  local pairs=("resave dd_fsync 1.3 Open + Save / dd conv=fsync"
+  # The goals differ by place: on tmpfs only dd holding the file is a fair floor.
+  local disk_goal=1.3 open_goal=1.5 held_goal=- held_open_goal=-
+  if [ "$place" = tmpfs ]; then
+    disk_goal=- open_goal=- held_goal=1.0 held_open_goal=1.0
+  fi
+  local pairs=("resave dd64_fsync $disk_goal Open + Save / dd bs=64k conv=fsync"
     "resave sox_sync - Open + Save / sox + sync"
-    "resave held_fsync - Open + Save / dd bs=SIZE conv=fsync"
-    "load dd_null 1.5 Open / dd of=/dev/null"
-    "load held_null - Open / dd bs=SIZE of=/dev/null")
+    "resave dd_fsync $disk_goal Open + Save / dd bs=8M conv=fsync"
+    "resave held_fsync $held_goal Open + Save / dd bs=SIZE conv=fsync"
+    "load dd_null $open_goal Open / dd of=/dev/null"
+    "load held_null $held_open_goal Open / dd bs=SIZE of=/dev/null")
   [ -n "$other" ] && pairs+=("resave other_resave - Open + Save / the other build"
     "load other_load - Open / the other build"
     "other_resave dd_fsync - the other: Open + Save / dd fsync"

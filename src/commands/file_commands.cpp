@@ -66,6 +66,7 @@ void FileCommands::OpenWaveFile(const std::string& path) {
       case wavefile::Fault::ChunkNotFound:
       case wavefile::Fault::ReadFailed:
       case wavefile::Fault::WriteFailed:
+      case wavefile::Fault::SharedFolderLink:
       case wavefile::Fault::NotPng:
       case wavefile::Fault::WrongSize:
         // A failed chunk walk shows its code first; then the memo says why in words, as Save's
@@ -136,6 +137,15 @@ void FileCommands::Save() {
         "ファイル出力が正常に完了しなかった可能性があります。");
     // Why, in the file layer's and the system's words.
     controls_.log.Add(saved.failure->Text());
+    if (saved.failure->fault == wavefile::Fault::SharedFolderLink) {
+      controls_.log.Add("共有フォルダにある他のユーザーのリンクはたどりません。");
+    }
+  } else if (saved.notKept.owner || saved.notKept.group) {
+    controls_.log.Add(std::string("元のファイルの") +
+                      (saved.notKept.owner && saved.notKept.group ? "所有者とグループ"
+                       : saved.notKept.owner                      ? "所有者"
+                                                                  : "グループ") +
+                      "を引き継げませんでした。");
   }
   controls_.log.Add("完了！");
   controls_.log.Add("出力ファイル：" + app_.SaveFileName);

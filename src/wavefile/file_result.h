@@ -24,6 +24,7 @@ enum class Fault {
   OutOfMemory,          // the data chunk cannot be held in memory
   TooLarge,             // more than a WAV header can count
   WriteFailed,          // creating, writing, syncing or replacing the output failed
+  SharedFolderLink,     // another user's link in a shared folder, which is not followed
   NotPng,               // not a PNG image, or one that cannot be decoded
   WrongSize,            // an image of a size that no picture has
 };

@@ -21,9 +21,10 @@ void WriteHeader(WaveWriter& writer, bool stereo, const WaveParams& params,
   }
 }
 
-SaveOutcome Outcome(Result<void> closed) {
-  if (closed) return {};
-  return {SaveResultFailed, closed.error()};
+SaveOutcome Outcome(WaveWriter& writer) {
+  const Result<void> closed = writer.CloseWaveFile();
+  if (!closed) return {SaveResultFailed, closed.error(), {}};
+  return {SaveResultOk, std::nullopt, writer.notKept()};
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ SaveOutcome SaveGeneratedBlock(const std::string& path, std::span<const std::int
   for (int repeat = 0; repeat < 3; ++repeat) {
     for (std::size_t i = 0; i < values; ++i) writer.WriteWaveSample(block[i] / kFullScale);
   }
-  return Outcome(writer.CloseWaveFile());
+  return Outcome(writer);
 }
 
 SaveOutcome SaveLoadedData(const std::string& path, const LoadedFile& file, int stereo,
@@ -50,13 +51,15 @@ SaveOutcome SaveLoadedData(const std::string& path, const LoadedFile& file, int 
   const audio::WaveFormatEx& format = file.format;
   if (file.frameBytes == 0) {
     return {SaveResultFailed,
-            FileError{Fault::WriteFailed, "the opened file's frames have no size:", path, 0, 0}};
+            FileError{Fault::WriteFailed, "the opened file's frames have no size:", path, 0, 0},
+            {}};
   }
   const double divisor = format.wBitsPerSample == 8 ? 2.0 : 1.0;
   const double frames = std::trunc((file.dataBytes / file.frameBytes) / divisor);
   if (frames > std::numeric_limits<std::int32_t>::max()) {
     return {SaveResultFailed,
-            FileError{Fault::TooLarge, "too many frames for a WAV file:", path, 0, 0}};
+            FileError{Fault::TooLarge, "too many frames for a WAV file:", path, 0, 0},
+            {}};
   }
   WaveWriter writer;
   WaveParams params;
@@ -79,7 +82,7 @@ SaveOutcome SaveLoadedData(const std::string& path, const LoadedFile& file, int 
       if (stereo != 0) writer.WriteWaveSample(LoadedSample(file, i, 1) / kFullScale);
     }
   }
-  return Outcome(writer.CloseWaveFile());
+  return Outcome(writer);
 }
 
 int LoadedSample(const LoadedFile& file, std::int64_t frame, int channel) {

@@ -9,6 +9,7 @@
 
 #include "platform/audio/wave_format.h"
 #include "wavefile/file_result.h"
+#include "wavefile/replacing_file.h"
 
 constexpr int SaveResultOk = 1001;
 constexpr int SaveResultFailed = 2001;
@@ -18,6 +19,7 @@ namespace wavefile {
 struct SaveOutcome {
   int code = SaveResultOk;
   std::optional<FileError> failure;  // set exactly when code is SaveResultFailed
+  NotKept notKept;                   // of the replaced file's owner and group
 };
 
 // The opened file's data as Save writes it back.

@@ -1,9 +1,13 @@
 #include "wavefile/wave_loader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -41,6 +45,22 @@ audio::WaveFormatEx DecodeFormat(const std::array<unsigned char, kFormatBytes>& 
   return f;
 }
 
+// Makes the fresh memory under `bytes` bytes at `at` ready to be written in one call, before a
+// read fills it. Each page is cleared and mapped on its first touch either way; a read that meets
+// each page unmapped pays a fault per page besides: a tenth to a quarter of Open's system time
+// here. Where the kernel cannot do it (before Linux 5.14), the read's faults do the work.
+void Populate(unsigned char* at, std::uint64_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)at;
+  (void)bytes;
+#endif
+}
+
 // Reads `bytes` bytes at `offset` into `out` in pieces; the bytes read up to the first short
 // piece (the end of the file), or the failure of a piece before it.
 //
@@ -62,6 +82,7 @@ Result<std::uint64_t> ReadInPieces(ByteSource& source, std::uint64_t offset, uns
       if (k >= pieces) return;
       const std::uint64_t at = k * kLoadPieceBytes;
       const std::uint64_t want = std::min(kLoadPieceBytes, bytes - at);
+      Populate(out + at, want);
       Result<std::uint64_t> n = source.ReadAt(offset + at, out + at, want);
       // A failed or short piece ends the read; the pieces after it are not needed.
       if (!n || n.value() < want) stop.store(true, std::memory_order_relaxed);

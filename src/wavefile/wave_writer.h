@@ -42,6 +42,8 @@ class WaveWriter {
   // Completes the file and puts it in place; or the first failure of the sequence, and the
   // target as it was. A file that holds other than the header says is a failure.
   Result<void> CloseWaveFile();
+  // What the file could not keep of the owner and group of the file it replaced.
+  NotKept notKept() const { return file_.notKept(); }
 
  private:
   void WriteHeader(const WaveParams& params, const std::string& path, int channels);

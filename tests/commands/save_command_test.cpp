@@ -1,13 +1,20 @@
 // "保存...": what is written in drawing and file-editing mode, the name the dialog starts from,
 // and saves that fail without losing the file that was there.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <thread>
 
 #include "support/test_world.h"
 #include "support/wav_files.h"
@@ -256,6 +263,296 @@ TEST(SaveCommandDeathTest, AFullDiskKeepsTheOldFile) {
     ASSERT_EQ(::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k"), 0);
     ExpectFailedWriteKeepsTarget(dir, "No space left on device");
   });
+}
+
+// The memo of a save that succeeded but could not keep all of the old file's owner and group.
+std::vector<std::string> SuccessLines(const std::string& path, const char* notKept) {
+  std::vector<std::string> lines = SuccessLines(path);
+  if (notKept != nullptr) lines.insert(lines.begin() + 2, notKept);
+  return lines;
+}
+
+// Runs a command quietly; whether it succeeded.
+bool Shell(const std::string& command) {
+  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Accounts made with useradd for one test, each with a group of its own, and a shared group;
+// removed with the test. Only root may make them.
+class TestAccounts {
+ public:
+  TestAccounts() : prefix_("sq" + std::to_string(::getpid()) + "t" + std::to_string(count_++)) {}
+  ~TestAccounts() {
+    for (const std::string& user : users_) Retried("userdel " + user);
+    for (const std::string& group : groups_) Retried("groupdel " + group);
+  }
+  TestAccounts(const TestAccounts&) = delete;
+  TestAccounts& operator=(const TestAccounts&) = delete;
+
+  // A group named prefix + `name`; its id.
+  gid_t Group(const std::string& name) {
+    const std::string full = prefix_ + name;
+    EXPECT_TRUE(Retried("groupadd " + full)) << full;
+    groups_.push_back(full);
+    const group* g = ::getgrnam(full.c_str());
+    return g != nullptr ? g->gr_gid : 0;
+  }
+  // A user named prefix + `name`, in the groups given beside its own; its name.
+  std::string User(const std::string& name, const std::string& groups) {
+    const std::string full = prefix_ + name;
+    EXPECT_TRUE(Retried("useradd -M -U -s /usr/sbin/nologin" +
+                        (groups.empty() ? "" : " -G " + groups) + " " + full))
+        << full;
+    users_.push_back(full);
+    return full;
+  }
+
+ private:
+  // The account files are locked while another test changes them: tried again a few times.
+  static bool Retried(const std::string& command) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (Shell(command)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  static inline int count_ = 0;
+  std::string prefix_;
+  std::vector<std::string> users_;
+  std::vector<std::string> groups_;
+};
+
+uid_t UidOf(const std::string& user) {
+  const passwd* p = ::getpwnam(user.c_str());
+  return p != nullptr ? p->pw_uid : 0;
+}
+gid_t GidOf(const std::string& user) {
+  const passwd* p = ::getpwnam(user.c_str());
+  return p != nullptr ? p->pw_gid : 0;
+}
+
+// Becomes `user`, with the user's groups, for the rest of the process; "" stays root.
+void Become(const std::string& user) {
+  if (user.empty()) return;
+  const gid_t gid = GidOf(user);
+  ASSERT_EQ(::initgroups(user.c_str(), gid), 0);
+  ASSERT_EQ(::setresgid(gid, gid, gid), 0);
+  ASSERT_EQ(::setresuid(UidOf(user), UidOf(user), UidOf(user)), 0);
+}
+
+// What a save must keep of a file besides its content.
+struct Held {
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  nlink_t names = 0;
+  std::string acl;   // system.posix_acl_access, as bytes
+  std::string take;  // user.take
+  bool operator==(const Held&) const = default;
+};
+
+void PrintTo(const Held& h, std::ostream* out) {
+  *out << "owner " << h.owner << ", group " << h.group << ", mode " << std::oct << h.mode
+       << std::dec << ", " << h.names << " names, ACL of " << h.acl.size() << " bytes "
+       << testing::PrintToString(h.acl) << ", user.take \"" << h.take << "\"";
+}
+
+Held HeldBy(const std::string& path) {
+  Held h;
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  h.owner = st.st_uid;
+  h.group = st.st_gid;
+  h.mode = st.st_mode & 07777;
+  h.names = st.st_nlink;
+  const auto attribute = [&](const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    value.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return value;
+  };
+  h.acl = attribute("system.posix_acl_access");
+  h.take = attribute("user.take");
+  return h;
+}
+
+// A save keeps the file's owner and group where the user may give them, every attribute (an
+// ACL entry for a colleague, a user.* attribute), the mode and every name; where it cannot keep
+// the owner or the group, it says which in one line and still saves. A file with two names is
+// rewritten in place and keeps everything whoever saves it.
+TEST(SaveCommandDeathTest, ASaveKeepsOwnerGroupAttributesModeAndNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making users to save as needs root";
+  if (!Shell("command -v useradd && command -v setfacl")) GTEST_SKIP() << "no useradd or setfacl";
+  {
+    TempDir probe;
+    const std::string file = probe.Write("probe", {1});
+    if (::setxattr(file.c_str(), "user.take", "1", 1, 0) != 0 ||
+        !Shell("setfacl -m u:0:r '" + file + "'")) {
+      GTEST_SKIP() << "the test folder's file system holds no user.* attributes or ACLs";
+    }
+  }
+  TestAccounts accounts;
+  const gid_t band = accounts.Group("band");
+  const std::string member = accounts.User("m", std::to_string(band));
+  const std::string outsider = accounts.User("o", "");
+  const std::string root;  // stays root
+  const struct {
+    const char* what;
+    const std::string& saver;
+    const std::string& owner;  // of the file, whose group is `band`
+    const char* line;          // for a file with one name
+  } cases[] = {
+      {"as the owner", member, member, nullptr},
+      {"as root over another user's file", root, outsider, nullptr},
+      {"as a member of the file's group", member, outsider,
+       "元のファイルの所有者を引き継げませんでした。"},
+      {"where the group cannot be kept", outsider, outsider,
+       "元のファイルのグループを引き継げませんでした。"},
+  };
+  for (const auto& c : cases) {
+    for (const int names : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(names) + " names");
+      TempDir dir;
+      const std::filesystem::path folder = dir.path() / "work";
+      std::filesystem::create_directory(folder);
+      ASSERT_EQ(::chown(folder.c_str(), UidOf(c.owner), band), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+      const std::string path = (folder / "take.wav").string();
+      const std::string other = (folder / "same take.wav").string();
+      dir.Write("work/take.wav", Wave16(1, 8000, PatternSamples(100)));
+      ASSERT_EQ(::chown(path.c_str(), UidOf(c.owner), band), 0);
+      ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+      const std::string colleague = c.owner == member ? outsider : member;
+      ASSERT_TRUE(Shell("setfacl -m u:" + colleague + ":rw '" + path + "'"));
+      ASSERT_EQ(::setxattr(path.c_str(), "user.take", "second", 6, 0), 0);
+      if (names == 2) {
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+      }
+      Held expected = HeldBy(path);
+      ASSERT_EQ(expected.mode, 0660) << "the ACL's mask shows as the group's bits";
+      ASSERT_FALSE(expected.acl.empty());
+
+      const bool lost = names == 1 && c.line != nullptr;
+      InChild([&] {
+        TestWorld w;
+        Become(c.saver);
+        EXPECT_EQ(Save(w, path).log, SuccessLines(path, lost ? c.line : nullptr));
+      });
+      if (lost && c.owner != c.saver) expected.owner = UidOf(c.saver);
+      if (lost && c.owner == c.saver) expected.group = GidOf(c.saver);
+      EXPECT_EQ(HeldBy(path), expected);
+      EXPECT_EQ(ReadBytes(path).size(), 264644u);
+      if (names == 2) {
+        EXPECT_EQ(ReadBytes(other), ReadBytes(path));
+        EXPECT_EQ(HeldBy(other), expected) << "one file under two names";
+      }
+      EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename().string().front(),
+                names == 1 ? 't' : 's');
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                              std::filesystem::directory_iterator()),
+                names);
+    }
+  }
+}
+
+// A full disk: a file with two names is rewritten in place only once the copy of its old content
+// and the room for the new one are had, so either missing leaves it as it was.
+TEST(SaveCommandDeathTest, AFullDiskKeepsAFileWithTwoNamesAsItWas) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "no right to mount a small disk here";
+  const struct {
+    const char* what;
+    std::size_t oldSamples;  // on a disk of 256 KiB
+    std::string failure;     // what fails, then the file's name
+  } cases[] = {
+      {"no room for the copy", 75000, "cannot copy the old content of"},
+      {"room for the copy, none for the new content", 50000, "cannot write"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    InChild([&] {
+      ASSERT_TRUE(EnterPrivateMounts());
+      ASSERT_EQ(::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k"), 0);
+      const Bytes old = Wave16(1, 8000, PatternSamples(c.oldSamples));
+      const std::string path = dir.Write("keep.wav", old);
+      ASSERT_EQ(ReadBytes(path), old);
+      const std::string other = dir.File("other.wav");
+      ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+      TestWorld w;
+      w.form1.RadioGroup2.SetItemIndex(1);
+      FillBlock(w.app, PatternSamples(static_cast<std::size_t>(kBlockCapacity)));
+      EXPECT_EQ(Save(w, path).log,
+                FailureLines(path, c.failure + " " + path + ": No space left on device"));
+      EXPECT_EQ(ReadBytes(path), old);
+      EXPECT_EQ(ReadBytes(other), old);
+      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"keep.wav", "other.wav"}));
+    });
+  }
+}
+
+// A link met on the way to the file, in a sticky folder that everyone may write (/tmp), is not
+// followed when another user made it, as the system refuses it to ordinary programs; the user's
+// own link there, the folder owner's, and links elsewhere are followed.
+TEST(SaveCommand, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
+  if (!Shell("command -v useradd")) GTEST_SKIP() << "no useradd";
+  TestAccounts accounts;
+  const uid_t other = UidOf(accounts.User("l", ""));
+  constexpr uid_t kMe = 0;
+  const struct {
+    const char* what;
+    mode_t shared;        // the folder the link lies in
+    uid_t sharedOwner;    // its owner
+    uid_t linkOwner;      // the link's
+    const char* to;       // what the link names, in the folder "home"
+    bool throughOwnLink;  // saved through a link of the user's in "home" to it
+    bool followed;
+  } cases[] = {
+      {"another user's link to a file", 01777, kMe, other, "take.wav", false, false},
+      {"another user's dangling link", 01777, kMe, other, "new.wav", false, false},
+      {"a chain through another user's link", 01777, kMe, other, "take.wav", true, false},
+      {"the user's own link", 01777, kMe, kMe, "take.wav", false, true},
+      {"a link of the folder's owner", 01777, other, other, "take.wav", false, true},
+      {"a folder without the sticky bit", 0777, kMe, other, "take.wav", false, true},
+      {"a folder only its owner may write", 01755, kMe, other, "take.wav", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "home");
+    std::filesystem::create_directory(dir.path() / "shared");
+    ASSERT_EQ(::chown(dir.File("shared").c_str(), c.sharedOwner, 0), 0);
+    ASSERT_EQ(::chmod(dir.File("shared").c_str(), c.shared), 0);
+    const Bytes old = Wave16(1, 8000, PatternSamples(100));
+    const std::string target = dir.Write("home/take.wav", old);
+    const std::string link = dir.File("shared/song.wav");
+    std::filesystem::create_symlink(dir.path() / "home" / c.to, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    std::string saved = link;
+    if (c.throughOwnLink) {
+      saved = dir.File("home/current.wav");
+      std::filesystem::create_symlink(link, saved);
+    }
+    TestWorld w;
+    const std::vector<std::string> log = Save(w, saved).log;
+    const std::string made = dir.File(std::string("home/") + c.to);
+    if (c.followed) {
+      EXPECT_EQ(log, SuccessLines(saved));
+      EXPECT_EQ(ReadBytes(made).size(), 264644u);
+    } else {
+      std::vector<std::string> refused =
+          FailureLines(saved, "cannot follow the link " + link + ": Permission denied");
+      refused.insert(refused.begin() + 5, "共有フォルダにある他のユーザーのリンクはたどりません。");
+      EXPECT_EQ(log, refused);
+      EXPECT_EQ(ReadBytes(target), old);
+      EXPECT_FALSE(std::filesystem::exists(dir.File("home/new.wav")));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "shared"),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ const char* FaultName(wavefile::Fault f) {
       return "TooLarge";
     case wavefile::Fault::WriteFailed:
       return "WriteFailed";
+    case wavefile::Fault::SharedFolderLink:
+      return "SharedFolderLink";
     case wavefile::Fault::NotPng:
       return "NotPng";
     case wavefile::Fault::WrongSize:

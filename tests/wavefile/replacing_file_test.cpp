@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -191,6 +192,94 @@ TEST(ReplacingFile, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) 
     ASSERT_TRUE(Replace(path, Pattern(100)));
     EXPECT_EQ(ModeOf(path), usual) << "0666 less the umask " << std::oct << mask;
     ASSERT_EQ(::unlink(path.c_str()), 0);
+  }
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+// A file with several names keeps them all: it is rewritten in place, shorter or longer, and the
+// copy of its old content made on the way is gone.
+TEST(ReplacingFile, AFileWithSeveralNamesIsRewrittenInPlace) {
+  for (const std::size_t newSize : {std::size_t{3} << 20, std::size_t{100}}) {
+    SCOPED_TRACE(newSize);
+    TempDir dir;
+    fs::create_directory(dir.path() / "takes");
+    const std::string path = dir.Write("song.wav", Pattern(std::size_t{1} << 20));
+    ASSERT_EQ(::link(path.c_str(), dir.File("takes/take1.wav").c_str()), 0);
+    const ino_t inode = InodeOf(path);
+    const Bytes fresh(newSize, 0x5a);
+    ASSERT_TRUE(Replace(path, fresh));
+    for (const std::string name : {"song.wav", "takes/take1.wav"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(InodeOf(dir.File(name)), inode);
+      EXPECT_EQ(ReadBytes(dir.File(name)), fresh);
+    }
+    EXPECT_EQ(Tree(dir.path()),
+              (std::vector<std::string>{"song.wav", "takes/", "takes/take1.wav"}));
+  }
+}
+
+// Runs `body` in a child process, so that limits set in it end with it, and expects exit 0.
+template <typename Body>
+void InChild(Body body) {
+  EXPECT_EXIT(
+      {
+        body();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Whatever fails once a file with several names is opened for rewriting, its old content is
+// there afterwards under every name, from the copy, and the copy is gone.
+TEST(ReplacingFileDeathTest, AFileWithSeveralNamesGetsItsOldContentBackWhateverFails) {
+  const Bytes old = Pattern(100000);
+  const Bytes fresh(std::size_t{3} << 20, 0x5a);
+  const struct {
+    const char* what;
+    std::size_t appended;  // bytes appended before the failure
+    bool limitFileSize;    // the system refuses to let the file grow past 1 MiB
+    std::string said;      // what the failure says after the file's name
+  } cases[] = {
+      {"a failure after the copy, before the file is touched", 0, false, ": Input/output error"},
+      {"a failure after the write in place has started", fresh.size() / 2, false,
+       " (its old content is back): Input/output error"},
+      {"a write the system refuses part way", fresh.size(), true,
+       " (its old content is back): File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.Write("song.wav", old);
+    const std::string other = dir.File("other.wav");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    InChild([&] {
+      if (c.limitFileSize) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, RLIM_INFINITY};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+      }
+      wavefile::ReplacingFile file;
+      file.Create(path);
+      file.Append(fresh.data(), c.appended);
+      if (c.appended > 0 && !c.limitFileSize) {
+        // The file itself holds new bytes now, and the copy the old ones.
+        EXPECT_EQ(ReadBytes(path), Bytes(fresh.begin(), fresh.begin() + c.appended));
+        EXPECT_EQ(dir.Entries().size(), 3u);
+      }
+      if (!c.limitFileSize) file.Fail({wavefile::Fault::WriteFailed, "cannot write", path, EIO, 0});
+      const wavefile::Result<void> result = file.Finish(fresh.size());
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().Text(), "cannot write " + path + c.said);
+    });
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadBytes(other), old);
+    EXPECT_EQ(InodeOf(path), InodeOf(other));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"other.wav", "song.wav"}));
   }
 }
 
