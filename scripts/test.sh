@@ -30,7 +30,7 @@ cmake -S . -B build-thread -DCMAKE_BUILD_TYPE=Debug -DSONOQUILL_SANITIZE=thread 
   -DSONOQUILL_DESKTOP=OFF -DSONOQUILL_SOUND=ON -DSONOQUILL_BENCHMARKS=OFF \
   -DSONOQUILL_RANDOM_EVENTS=2000 >/dev/null
 cmake --build build-thread -j"$jobs" --target sonoquill_unit_tests sonoquill_behaviour_tests \
-  random_events play_block
+  random_events play_block play_instrument jack_note_recorder
 # The reports go to files: the sound device quiets stderr while the sound libraries start.
 reports="$PWD/build-thread/thread-sanitizer-reports"
 rm -rf "$reports" && mkdir -p "$reports"
