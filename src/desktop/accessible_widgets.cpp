@@ -1,8 +1,12 @@
 #include "desktop/accessible_widgets.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -262,7 +266,63 @@ class WindowAccessible : public QAccessibleWidget {
   }
 };
 
+// The program: its windows and, unlike Qt's own, the popup menus that are open. Qt gives an open
+// menu the program as its parent but leaves popups out of the program's children, so a screen
+// reader walking the tree from the program never meets the menu or its items.
+class ApplicationAccessible : public QAccessibleObject {
+ public:
+  explicit ApplicationAccessible(QObject* application) : QAccessibleObject(application) {}
+
+  QWindow* window() const override { return nullptr; }
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QObject*> children = Children();
+    if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QObject*> children = Children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (child != nullptr && child->object() == children[i]) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  QAccessibleInterface* parent() const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override {
+    QWindow* focused = QGuiApplication::focusWindow();
+    return focused != nullptr ? focused->accessibleRoot() : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QGuiApplication::applicationName();
+    if (t == QAccessible::Description) return QGuiApplication::applicationFilePath();
+    return {};
+  }
+  QAccessible::Role role() const override { return QAccessible::Application; }
+  QAccessible::State state() const override { return {}; }
+
+ private:
+  // The top-level windows in Qt's order, the desktop left out, popups only while they are menus
+  // that show.
+  static std::vector<QObject*> Children() {
+    std::vector<QObject*> children;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (window->type() == Qt::Desktop) continue;
+      QAccessibleInterface* root = window->accessibleRoot();
+      if (root == nullptr || root->object() == nullptr) continue;
+      if (window->type() == Qt::Popup) {
+        auto* menu = qobject_cast<QMenu*>(root->object());
+        if (menu == nullptr || !menu->isVisible()) continue;
+      }
+      children.push_back(root->object());
+    }
+    return children;
+  }
+};
+
 QAccessibleInterface* Interface(const QString& className, QObject* object) {
+  if (className == QLatin1String("desktop::SonoquillApplication")) {
+    return new ApplicationAccessible(object);
+  }
   if (className == QLatin1String("desktop::TitleBar")) {
     return new TitleBarAccessible(*static_cast<TitleBar*>(object));
   }
