@@ -194,6 +194,17 @@ class ThumbnailListAccessible : public QAccessibleWidget {
     }
     return -1;
   }
+  // While the list has the focus, its chosen thumbnail is the one the arrow keys move from.
+  QAccessibleInterface* focusChild() const override {
+    auto* list = static_cast<ScrollBoxWidget*>(widget());
+    if (!list->hasFocus()) return nullptr;
+    const ui::ScrollBox& box = list->Model();
+    const ui::Image* chosen = box.ChosenChild ? box.ChosenChild() : nullptr;
+    for (ImageWidget* item : Items()) {
+      if (&item->Model() == chosen) return QAccessible::queryAccessibleInterface(item);
+    }
+    return nullptr;
+  }
   QAccessibleInterface* childAt(int x, int y) const override {
     for (ImageWidget* item : Items()) {
       if (item->isVisible() && QRect(item->mapToGlobal(QPoint(0, 0)), item->size()).contains(x, y))
@@ -212,8 +223,8 @@ class ThumbnailListAccessible : public QAccessibleWidget {
   }
 };
 
-// A thumbnail: an item of the list, selected when it is the chosen one; pressing it chooses it,
-// as a click does.
+// A thumbnail: an item of the list, selected when it is the chosen one, and focused too while the
+// list has the focus; pressing it chooses it, as a click does.
 class ThumbnailAccessible : public QAccessibleWidget {
  public:
   explicit ThumbnailAccessible(ImageWidget& item)
@@ -231,6 +242,8 @@ class ThumbnailAccessible : public QAccessibleWidget {
     const ui::ScrollBox* box = list != nullptr ? &list->Model() : nullptr;
     s.selected = box != nullptr && box->ChosenChild &&
                  box->ChosenChild() == &static_cast<ImageWidget*>(widget())->Model();
+    s.focusable = true;
+    s.focused = s.selected && list->hasFocus();
     return s;
   }
   QStringList actionNames() const override { return {pressAction()}; }

@@ -85,7 +85,18 @@ void ScrollBoxWidget::Choose(int index) {
       QAccessible::updateAccessibility(&selected);
     }
   }
+  AnnounceChosen();
   content_->update();
+}
+
+// A screen reader follows the focus: within the list it is on the chosen thumbnail.
+void ScrollBoxWidget::AnnounceChosen() {
+  const int chosen = ChosenIndex();
+  if (!hasFocus() || chosen < 0 || chosen >= static_cast<int>(children_.size())) return;
+  if (ImageWidget* widget = children_[static_cast<std::size_t>(chosen)]) {
+    QAccessibleEvent focused(widget, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
+  }
 }
 
 void ScrollBoxWidget::keyPressEvent(QKeyEvent* event) {
@@ -124,6 +135,7 @@ bool ScrollBoxWidget::event(QEvent* event) {
 // The chosen thumbnail's ring comes and goes with the focus (see SyncChildren).
 void ScrollBoxWidget::focusInEvent(QFocusEvent* event) {
   QScrollArea::focusInEvent(event);
+  AnnounceChosen();
   content_->update();
 }
 

@@ -36,6 +36,7 @@ class ScrollBoxWidget : public QScrollArea {
   // The index of the chosen thumbnail among the box's children, -1 for none.
   int ChosenIndex() const;
   void Choose(int index);
+  void AnnounceChosen();
 
   std::vector<QPointer<ImageWidget>> children_;
   bool syncing_ = false;

@@ -51,10 +51,14 @@ TEST(ThumbnailKeys, UpDownHomeAndEndChooseAThumbnailAsAClickDoes) {
     EXPECT_EQ(d.world.app.SelectedSegment, step.chosen);
     EXPECT_EQ(d.world.form1.StatusBar1.PanelText(0), name);
     // The chosen thumbnail is scrolled into sight.
-    const QWidget* chosen = box->ChildWidgets()[static_cast<std::size_t>(step.chosen)];
+    QWidget* chosen = box->ChildWidgets()[static_cast<std::size_t>(step.chosen)];
     const QRect shown(chosen->mapTo(box->viewport(), QPoint(0, 0)), chosen->size());
     EXPECT_TRUE(box->viewport()->rect().contains(shown)) << "top " << shown.top();
     EXPECT_TRUE(box->hasFocus());
+    // A screen reader finds the focus on the chosen thumbnail inside the list.
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(chosen);
+    EXPECT_TRUE(item->state().focused && item->state().selected);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->focusChild(), item);
   }
 }
 

@@ -8,7 +8,7 @@ with xdotool's keys only.
   accessibility bus, a popup menu whose items carry their names and enabled states, the first
   enabled one focused ("画像の読み込み..." and "Rch" among them); Escape closes it.
 - Tab reaches the thumbnail list; Down, End, Up and Home choose thumbnails as a click does (the
-  list's selected item and the status panel follow).
+  list's selected and focused item and the status panel follow).
 - Tab into a radio group focuses its checked button, and the group does not claim the focus
   with it.
 - Screenshots of the list and the log with the focus, kept with --shots for a person to look at.
@@ -109,7 +109,7 @@ def main():
             user.xdotool("windowfocus", "--sync", user.main)
             user.keys("Tab")
             user.wait_tree("the thumbnail list to have the focus", lambda t: focused(
-                t, "Sonoquill") == [("list", "イメージ一覧")])
+                t, "Sonoquill") == [("list", "イメージ一覧"), ("list item", "イメージ1")])
             for key, chosen in [("Down", "イメージ2"), ("Down", "イメージ3"), ("End", "イメージ10"),
                                 ("Up", "イメージ9"), ("Home", "イメージ1"), ("Down", "イメージ2")]:
                 user.keys(key)
@@ -119,7 +119,8 @@ def main():
                     items = find(window, role="list", name="イメージ一覧")[0]["children"]
                     selected = [i["name"] for i in items if "selected" in i["states"]]
                     panel = find(window, role="status bar")[0]["children"][0]["name"]
-                    return selected == [chosen] and panel == chosen
+                    return selected == [chosen] and panel == chosen and focused(
+                        tree, "Sonoquill") == [("list", "イメージ一覧"), ("list item", chosen)]
                 user.wait_tree("%s to choose %s" % (key, chosen), shows)
             if options.shots:
                 subprocess.run(["import", "-window", user.main,
