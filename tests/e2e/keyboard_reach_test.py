@@ -13,10 +13,14 @@ with xdotool's keys only.
   with it.
 - Screenshots of the list and the log with the focus, kept with --shots for a person to look at.
 
-usage: keyboard_reach_test.py PATH/TO/sonoquill [--shots DIR]
+With --window-manager openbox the same runs under that window manager, whose windows are framed
+and focused by it.
+
+usage: keyboard_reach_test.py PATH/TO/sonoquill [--shots DIR] [--window-manager openbox]
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 
@@ -38,6 +42,17 @@ def focused(tree, title):
             if "focused" in n["states"] and n["role"] != "filler"]
 
 
+def place(user, window):
+    """Where `window`'s client area stands on the screen. xwininfo, because xdotool's geometry is
+    off by the frame under a window manager."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], env=user.session.env,
+                          capture_output=True, text=True).stdout
+    x = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
+    y = re.search(r"Absolute upper-left Y:\s+(-?\d+)", info)
+    expect(x and y, "xwininfo did not tell where window %s is: %s" % (window, info))
+    return int(x.group(1)), int(y.group(1))
+
+
 def open_menu(user, window, key, title):
     """Presses `key` in `window` with the pointer in a far corner; returns the menu's node on the
     bus once it shows, after checking that it opened at 消去's middle."""
@@ -47,8 +62,8 @@ def open_menu(user, window, key, title):
     user.xdotool("mousemove", 1000, 740)
     user.keys(key)
     popup = user.wait_new_window(before, "the popup menu after %s in %s" % (key, title), 10)
-    left, top = user.geometry(window)
-    at = user.geometry(popup)
+    left, top = place(user, window)
+    at = place(user, popup)
     expected = (left + BUTTON1_CENTRE[0], top + BUTTON1_CENTRE[1])
     expect(at == expected, "%s opened the menu at %s, not at the focused 消去's middle %s"
            % (key, at, expected))
@@ -80,14 +95,28 @@ def close_menu(user, popup):
     wait_for("the popup menu to close", lambda: popup not in user.visible_windows(), 10)
 
 
+def start_window_manager(session, name):
+    """Starts `name` on the session's display and returns once it manages the screen."""
+    session.spawn([name], log=name + ".log")
+
+    def managing():
+        return "window id #" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=session.env,
+            capture_output=True, text=True).stdout
+    wait_for("%s to manage the screen" % name, managing, 20, 0.1)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     parser.add_argument("--shots")
+    parser.add_argument("--window-manager", choices=["openbox"])
     options = parser.parse_args()
     program = os.path.abspath(options.program)
     try:
         with DesktopSession(sound=False, accessibility=True) as session:
+            if options.window_manager:
+                start_window_manager(session, options.window_manager)
             wav = session.path("stereo.wav")
             stereo_wav(wav)
             user = User(session, program, [wav])
