@@ -1,8 +1,12 @@
 #include "desktop/accessible_widgets.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -190,6 +194,17 @@ class ThumbnailListAccessible : public QAccessibleWidget {
     }
     return -1;
   }
+  // While the list has the focus, its chosen thumbnail is the one the arrow keys move from.
+  QAccessibleInterface* focusChild() const override {
+    auto* list = static_cast<ScrollBoxWidget*>(widget());
+    if (!list->hasFocus()) return nullptr;
+    const ui::ScrollBox& box = list->Model();
+    const ui::Image* chosen = box.ChosenChild ? box.ChosenChild() : nullptr;
+    for (ImageWidget* item : Items()) {
+      if (&item->Model() == chosen) return QAccessible::queryAccessibleInterface(item);
+    }
+    return nullptr;
+  }
   QAccessibleInterface* childAt(int x, int y) const override {
     for (ImageWidget* item : Items()) {
       if (item->isVisible() && QRect(item->mapToGlobal(QPoint(0, 0)), item->size()).contains(x, y))
@@ -208,8 +223,8 @@ class ThumbnailListAccessible : public QAccessibleWidget {
   }
 };
 
-// A thumbnail: an item of the list, selected when it is the chosen one; pressing it chooses it,
-// as a click does.
+// A thumbnail: an item of the list, selected when it is the chosen one, and focused too while the
+// list has the focus; pressing it chooses it, as a click does.
 class ThumbnailAccessible : public QAccessibleWidget {
  public:
   explicit ThumbnailAccessible(ImageWidget& item)
@@ -227,6 +242,8 @@ class ThumbnailAccessible : public QAccessibleWidget {
     const ui::ScrollBox* box = list != nullptr ? &list->Model() : nullptr;
     s.selected = box != nullptr && box->ChosenChild &&
                  box->ChosenChild() == &static_cast<ImageWidget*>(widget())->Model();
+    s.focusable = true;
+    s.focused = s.selected && list->hasFocus();
     return s;
   }
   QStringList actionNames() const override { return {pressAction()}; }
@@ -262,7 +279,63 @@ class WindowAccessible : public QAccessibleWidget {
   }
 };
 
+// The program: its windows and, unlike Qt's own, the popup menus that are open. Qt gives an open
+// menu the program as its parent but leaves popups out of the program's children, so a screen
+// reader walking the tree from the program never meets the menu or its items.
+class ApplicationAccessible : public QAccessibleObject {
+ public:
+  explicit ApplicationAccessible(QObject* application) : QAccessibleObject(application) {}
+
+  QWindow* window() const override { return nullptr; }
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QObject*> children = Children();
+    if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QObject*> children = Children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (child != nullptr && child->object() == children[i]) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  QAccessibleInterface* parent() const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override {
+    QWindow* focused = QGuiApplication::focusWindow();
+    return focused != nullptr ? focused->accessibleRoot() : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QGuiApplication::applicationName();
+    if (t == QAccessible::Description) return QGuiApplication::applicationFilePath();
+    return {};
+  }
+  QAccessible::Role role() const override { return QAccessible::Application; }
+  QAccessible::State state() const override { return {}; }
+
+ private:
+  // The top-level windows in Qt's order, the desktop left out, popups only while they are menus
+  // that show.
+  static std::vector<QObject*> Children() {
+    std::vector<QObject*> children;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (window->type() == Qt::Desktop) continue;
+      QAccessibleInterface* root = window->accessibleRoot();
+      if (root == nullptr || root->object() == nullptr) continue;
+      if (window->type() == Qt::Popup) {
+        auto* menu = qobject_cast<QMenu*>(root->object());
+        if (menu == nullptr || !menu->isVisible()) continue;
+      }
+      children.push_back(root->object());
+    }
+    return children;
+  }
+};
+
 QAccessibleInterface* Interface(const QString& className, QObject* object) {
+  if (className == QLatin1String("desktop::SonoquillApplication")) {
+    return new ApplicationAccessible(object);
+  }
   if (className == QLatin1String("desktop::TitleBar")) {
     return new TitleBarAccessible(*static_cast<TitleBar*>(object));
   }

@@ -67,6 +67,19 @@ FormWindow::FormWindow(ui::Form& form, ui::MessageQueue& queue)
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &FormWindow::OpenSystemMenu);
   }
+  // Shift+F10 and the menu key open the popup menu, as in other desktop programs. The menu key
+  // comes as a key on every platform, and on X11 also as a context-menu event (see
+  // contextMenuEvent); a window without a popup menu leaves both keys to its controls.
+  if (form.ContextMenu != nullptr) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+      auto* shortcut = new QShortcut(keys, this);
+      shortcut->setContext(Qt::WindowShortcut);
+      connect(shortcut, &QShortcut::activated, this, [this] {
+        if (!QtScreenUpdater::Updating()) OpenPopupMenuAtFocus();
+      });
+    }
+  }
   // The window's own keyboard commands; none runs in the middle of a long command.
   for (const ui::KeyCommand& command : form.KeyCommands) {
     auto* shortcut = new QShortcut(QKeySequence(ToQString(command.keys)), this);
@@ -215,6 +228,21 @@ void FormWindow::OpenPopupMenu(const QPoint& globalPos) {
   popupMenu_->popup(globalPos);
 }
 
+void FormWindow::OpenPopupMenuAtFocus() {
+  // One key press may arrive both as a key and as a context-menu event: the menu opens once.
+  if (popupMenu_ && popupMenu_->isVisible()) return;
+  QWidget* focused = QApplication::focusWidget();
+  if (focused == nullptr || (focused != this && !isAncestorOf(focused))) focused = this;
+  OpenPopupMenu(focused->mapToGlobal(focused->rect().center()));
+  if (!popupMenu_) return;
+  for (QAction* action : popupMenu_->actions()) {
+    if (!action->isSeparator() && action->isEnabled()) {
+      popupMenu_->setActiveAction(action);
+      break;
+    }
+  }
+}
+
 void FormWindow::OpenSystemMenu() {
   if (systemMenu_) systemMenu_->deleteLater();
   systemMenu_ = new QMenu(this);
@@ -281,10 +309,13 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 // The popup opens when the right button is released (see mouseReleaseEvent), after the control
-// under the pointer has had its press and release; only the keyboard's menu key opens it here.
+// under the pointer has had its press and release; only the keyboard's menu key opens it here,
+// at the focused control: the event's own place is where the pointer happens to be.
 void FormWindow::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
-  if (event->reason() == QContextMenuEvent::Keyboard) OpenPopupMenu(QCursor::pos());
+  if (event->reason() == QContextMenuEvent::Keyboard && !QtScreenUpdater::Updating()) {
+    OpenPopupMenuAtFocus();
+  }
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {

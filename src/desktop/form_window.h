@@ -28,6 +28,9 @@ class FormWindow : public QWidget {
   void SyncVisibility();
   // Runs the popup menu's OnPopup (which sets the items' states), then shows its items.
   void OpenPopupMenu(const QPoint& globalPos);
+  // Shift+F10 and the menu key: the popup menu at the middle of the control that has the focus,
+  // its first item chosen so that a screen reader announces it and Return picks it.
+  void OpenPopupMenuAtFocus();
   // Minimise, close and the form's own system-menu items.
   void OpenSystemMenu();
   // Puts the window into a TitleBarFrame, as on Wayland; the frame is then the top-level window.

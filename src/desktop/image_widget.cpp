@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
 #include "desktop/widget_binding.h"
@@ -62,8 +63,11 @@ void ImageWidget::paintEvent(QPaintEvent*) {
     }
     stale_ = false;
   }
-  QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), shown_);
+  {
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), shown_);
+  }
+  if (ShowsFocusRing && ShowsFocusRing(image_)) DrawFocusRing(*this, rect());
 }
 
 void ImageWidget::mousePressEvent(QMouseEvent* event) {
@@ -89,7 +93,10 @@ void ImageWidget::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = button == ui::MouseButton::Left && leftPressedInside_ && rect().contains(p);
   if (button == ui::MouseButton::Left) leftPressedInside_ = false;
   // A click comes before the release, as the window toolkit the program was written for does it.
+  // The thumbnails around repaint after it: the focus ring follows the choice.
+  const QPointer<QWidget> around = parentWidget();
   if (click) image_.Click();
+  if (click && around) around->update();
   image_.MouseUp(button, p.x(), p.y());
   // A right release goes on to the window, which opens its popup menu.
   if (button == ui::MouseButton::Right) {

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 #include "platform/ui/image.h"
 
@@ -17,6 +18,9 @@ class ImageWidget : public QWidget {
   ImageWidget(ui::Image& image, QWidget* parent);
   void Sync();
   ui::Image& Model() const { return image_; }
+  // Whether the image wears the focus ring: a thumbnail does while it is the chosen one of a box
+  // with the keyboard focus.
+  std::function<bool(const ui::Image&)> ShowsFocusRing;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

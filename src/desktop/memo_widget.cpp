@@ -1,5 +1,6 @@
 #include "desktop/memo_widget.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringList>
@@ -46,6 +47,29 @@ void MemoWidget::Sync() {
   ensureCursorVisible();
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   if (isVisible()) viewport()->repaint();
+}
+
+// The frame is painted here, the text in paintEvent, which paints the viewport: the ring runs
+// round both, so that it shows however thin the style's frame is.
+bool MemoWidget::event(QEvent* event) {
+  const bool handled = QPlainTextEdit::event(event);
+  if (event->type() == QEvent::Paint && hasFocus()) DrawFocusRing(*this, rect());
+  return handled;
+}
+
+void MemoWidget::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  if (hasFocus()) DrawFocusRing(*viewport(), viewport()->rect());
+}
+
+void MemoWidget::focusInEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusInEvent(event);
+  viewport()->update();
+}
+
+void MemoWidget::focusOutEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusOutEvent(event);
+  viewport()->update();
 }
 
 void MemoWidget::mouseReleaseEvent(QMouseEvent* event) {

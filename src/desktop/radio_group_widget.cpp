@@ -3,6 +3,7 @@
 #include <qdrawutil.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
@@ -48,7 +49,6 @@ RadioGroupWidget::RadioGroupWidget(ui::RadioGroup& group, QWidget* parent)
     exclusive_.addButton(button, id++);
     buttons_.push_back(button);
   }
-  if (!buttons_.empty()) setFocusProxy(buttons_.front());
   connect(&exclusive_, &QButtonGroup::idClicked, this, [this](int index) {
     group_.SetItemIndex(index);
     Sync();  // the same index changes nothing in the group, and the check must still match it
@@ -68,6 +68,19 @@ void RadioGroupWidget::Sync() {
     buttons_[static_cast<std::size_t>(i)]->setChecked(i == chosen);
   }
   exclusive_.setExclusive(true);
+}
+
+// The group itself never keeps the focus: it goes on to the checked button (the first when none
+// is), which a screen reader then announces. A focus proxy would do the moving but make the group
+// report the focus too.
+void RadioGroupWidget::focusInEvent(QFocusEvent* event) {
+  if (buttons_.empty()) {
+    QGroupBox::focusInEvent(event);
+    return;
+  }
+  const int chosen = group_.ItemIndex();
+  const auto at = static_cast<std::size_t>(chosen >= 0 && chosen < ItemCount() ? chosen : 0);
+  buttons_[at]->setFocus(event->reason());
 }
 
 QRect RadioGroupWidget::CaptionRect() const {

@@ -27,6 +27,7 @@ class RadioGroupWidget : public QGroupBox {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void LayOutItems();

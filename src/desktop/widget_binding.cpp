@@ -1,5 +1,7 @@
 #include "desktop/widget_binding.h"
 
+#include <QPainter>
+
 namespace desktop {
 
 void ApplyPlacement(QWidget& widget, const ui::Control& control) {
@@ -8,6 +10,16 @@ void ApplyPlacement(QWidget& widget, const ui::Control& control) {
   widget.setVisible(control.Visible());
   const QString name = ToQString(control.AccessibleName());
   if (!name.isEmpty() && widget.accessibleName() != name) widget.setAccessibleName(name);
+}
+
+void DrawFocusRing(QWidget& widget, const QRect& rect) {
+  QPainter painter(&widget);
+  QPen pen(widget.palette().color(QPalette::Active, QPalette::Highlight), 2);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  // A pen of two pixels on a rectangle one pixel in covers the outer two rows and columns.
+  painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
 }
 
 QColor ToQColor(gdi::Color color) {

@@ -32,6 +32,11 @@ inline QString ToQString(const std::string& utf8) {
 
 // 0x00BBGGRR to a Qt colour.
 QColor ToQColor(gdi::Color color);
+// A ring in the selection colour, two pixels wide, just inside `rect` of the widget: the mark of
+// the control that has the keyboard focus where the style draws none (scroll areas, the log,
+// the chosen thumbnail).
+void DrawFocusRing(QWidget& widget, const QRect& rect);
+
 // The picture as an RGB32 image of the same size.
 QImage ToQImage(const gdi::Picture& picture);
 
