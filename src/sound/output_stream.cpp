@@ -71,7 +71,19 @@ int PlayMix(const void*, void* output, unsigned long frames, const PaStreamCallb
 
 OutputStream::~OutputStream() {
   Close();
-  if (initialized_) Pa_Terminate();
+  // PortAudio would wait on a stream whose server has gone: such a stream was let go of.
+  if (initialized_ && !abandoned_) Pa_Terminate();
+}
+
+// A stream whose server has gone never ends its callback again, and stopping or closing it would
+// wait for that for ever: it is let go of as it is.
+bool OutputStream::AbandonIfDead() {
+  if (stream_ == nullptr || !running_ || Pa_IsStreamActive(stream_) == 1) return false;
+  stream_ = nullptr;
+  running_ = false;
+  format_ = {};
+  abandoned_ = true;
+  return true;
 }
 
 // Once, at the first open: a program that never plays never loads the sound libraries.
@@ -115,6 +127,7 @@ int OutputStream::PreferredRate() {
 int OutputStream::Open(const StreamFormat& format) {
   if (stream_ != nullptr && format_ == format) return paNoError;
   if (const PaError error = Initialize(); error != paNoError) return error;
+  AbandonIfDead();
   if (stream_ != nullptr) {
     if (running_) Pa_StopStream(stream_);
     running_ = false;
@@ -168,17 +181,19 @@ int OutputStream::Start() {
 // Aborting drops what the sound system still holds and returns once the callback has ended for
 // good.
 void OutputStream::Abort() {
+  if (AbandonIfDead()) return;
   if (running_) Pa_AbortStream(stream_);
   running_ = false;
 }
 
 void OutputStream::Stop() {
+  if (AbandonIfDead()) return;
   if (running_) Pa_StopStream(stream_);
   running_ = false;
 }
 
 void OutputStream::Close() {
-  if (stream_ == nullptr) return;
+  if (AbandonIfDead() || stream_ == nullptr) return;
   Abort();
   Pa_CloseStream(stream_);
   stream_ = nullptr;

@@ -63,6 +63,7 @@ class OutputStream {
  private:
   int Initialize();
   int ChooseDevice();
+  bool AbandonIfDead();
 
   bool initialized_ = false;
   int initError_ = 0;
@@ -70,6 +71,7 @@ class OutputStream {
   audio::SoundRoute route_ = audio::SoundRoute::None;
   void* stream_ = nullptr;
   bool running_ = false;
+  bool abandoned_ = false;  // a stream was let go of after its server went away
   StreamFormat format_;
   audio::Mixer mixer_;
   Callback callback_;

@@ -3,7 +3,8 @@
 sequencer example client (jack_midiseq) playing four notes into Sonoquill's MIDI input, the
 looping block playing beside them, and a recorder taking Sonoquill's output on JACK's own frame
 clock. The notes must come out in order, at their pitches, each starting on the first frame of
-the period that plays it, and the loop must stay sample-exact around them.
+the period that plays it, and the loop must stay sample-exact around them. When the server then
+goes away, the player says so and ends instead of waiting for it.
 
 usage: instrument_live_test.py PLAY_INSTRUMENT JACK_NOTE_RECORDER
 """
@@ -109,8 +110,8 @@ def analyse(notes, sound, xruns):
 def main():
     play, recorder = (os.path.abspath(p) for p in sys.argv[1:3])
     with tempfile.TemporaryDirectory() as work, JackSession(RATE, PERIOD) as jack:
-        player = jack.start([play, "--seconds", "30", "--loop"], stdout=subprocess.PIPE,
-                            text=True)
+        player = jack.start([play, "--seconds", "60", "--loop"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
         ready = player.stdout.readline().split()
         print("play_instrument:", " ".join(ready))
         if not ready or ready[0] != "ready" or ready[2] != "jack":
@@ -150,6 +151,16 @@ def main():
                 print("FAIL: the note-ons came in another order: %s" % notes)
                 return 1
         faults = analyse(notes, sound, xruns)
+        # The server goes away while the loop plays: the player says so and ends, nothing hangs.
+        jack.server.terminate()
+        try:
+            player.wait(20)
+            said = player.stderr.read()
+            if player.returncode != 1 or "the JACK server went away" not in said:
+                faults.append("with the server gone the player ended with %s: %r"
+                              % (player.returncode, said))
+        except subprocess.TimeoutExpired:
+            faults.append("with the server gone the player hung")
     for fault in faults:
         print("FAIL: " + fault)
     if not faults:
