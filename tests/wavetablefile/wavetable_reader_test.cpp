@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "support/memory_byte_source.h"
+#include "synth/wavetable.h"
+#include "wavetablefile/cycle_picture.h"
 
 namespace {
 
@@ -295,7 +297,7 @@ TEST(WavetableReader, RefusesAHugeFileFromItsHeaderBeforeReadingIt) {
   EXPECT_LT(huge.read, std::uint64_t{1} << 20);
 }
 
-TEST(WavetableReader, ReadsEverySampleFormatAtTheLevelOfSixteenBits) {
+TEST(WavetableReader, ReadsAndDrawsEverySampleFormatAtTheLevelOfSixteenBits) {
   // One wave in each format, each on its own full scale (2^15, 2^23, 2^31 and 1.0): 24-bit and
   // 32-bit shift down, floats scale by 32767, and all read within one 16-bit step of 16-bit.
   constexpr int kCount = 600;
@@ -321,6 +323,14 @@ TEST(WavetableReader, ReadsEverySampleFormatAtTheLevelOfSixteenBits) {
       {"32-bit", Wav(32, 1, false, b32)}, {"float", Wav(32, 1, true, bf)},
       {"wt float", Wt(kCount, 1, 0, bf)}, {"wt 16-bit full scale", Wt(kCount, 1, 0x4 | 0x8, b16)},
   };
+  // Drawn into a picture, each format's cycle lies within one row of the 16-bit one's.
+  constexpr synth::CanvasGeometry kCanvas{510, 240, 30, 20};
+  const auto drawn = [&](const std::vector<std::int16_t>& samples) {
+    gdi::Picture picture(510, 240);
+    wavetablefile::DrawFrame(picture, samples, kCanvas, 44100);
+    return synth::DrawnCycle(picture, kCanvas, 44100);
+  };
+  const std::vector<std::int16_t> cycle16 = drawn(expected);
   for (const auto& f : formats) {
     SCOPED_TRACE(f.name);
     const wavetablefile::Wavetable table = Read(f.file);
@@ -328,6 +338,11 @@ TEST(WavetableReader, ReadsEverySampleFormatAtTheLevelOfSixteenBits) {
     ASSERT_EQ(table.samples.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
       ASSERT_LE(std::abs(table.samples[i] - expected[i]), 1) << "sample " << i;
+    }
+    const std::vector<std::int16_t> cycle = drawn(table.samples);
+    for (std::size_t c = 0; c < cycle.size(); ++c) {
+      // A row is 327.68 sample units.
+      ASSERT_LE(std::abs(cycle[c] - cycle16[c]), 328) << "column " << c;
     }
   }
 }
