@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Render:
     case CommandLine::Action::Wavetable:
     case CommandLine::Action::Play:
+    case CommandLine::Action::FromWavetable:
       return cli::RunConversion(line, std::cerr);
     case CommandLine::Action::Run:
       break;
