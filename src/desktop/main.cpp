@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     os::LinuxVersionQuery version;
     os::DetachedLauncher launcher;
     desktop::QtScreenUpdater screen;
-    Services services{boxes,    files, waveOut,          instrumentHost, version,
-                      launcher, queue, mainWindowPoster, screen};
+    Services services{boxes,   files,    boxes, waveOut,          instrumentHost,
+                      version, launcher, queue, mainWindowPoster, screen};
     os::FlockInstanceLock lock;
     os::SocketFileHandOver handOver;
     desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen,

@@ -75,9 +75,10 @@ MEMO = (536, 304, 193, 137)
 MENU_OPEN = 2
 MENU_SAVE = 3
 # Both windows' picture-file items, counted up from the last item (鍵盤で演奏...).
-MENU_EXPORT_PICTURES = 3
-MENU_IMPORT_PICTURES = 2
-MENU_EXPORT_WAVETABLE = 1
+MENU_EXPORT_PICTURES = 4
+MENU_IMPORT_PICTURES = 3
+MENU_EXPORT_WAVETABLE = 2
+MENU_IMPORT_WAVETABLE = 1
 # The window menu's version item (after 最小化 and 閉じる).
 SYSTEM_MENU_VERSION = 3
 
