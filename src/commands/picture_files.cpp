@@ -250,9 +250,10 @@ void PictureFiles::ImportWavetableFrom(const std::string& path) {
     std::vector<std::string> labels;
     for (const int size : table.choices) labels.push_back(std::to_string(size) + " サンプル");
     labels.push_back("全体で1周期");
-    const std::string text = path + " は " + std::to_string(length) +
-                             " サンプルあり、1フレームの大きさが分かりません。\r\n"
-                             "1フレームのサンプル数を選んでください。";
+    const std::string text = "1フレームのサンプル数が分かりません。\r\n" + path + " は " +
+                             std::to_string(length) +
+                             " サンプルです。\r\n"
+                             "割り切れる大きさを選ぶか、全体を1周期として読み込んでください。";
     const std::optional<int> chosen = services_.choices.Choose(text, window_.Caption(), labels);
     if (!chosen) {
       log_.Add("読み込みを取りやめました。");

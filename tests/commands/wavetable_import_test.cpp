@@ -143,7 +143,8 @@ TEST(WavetableImport, ALengthThatTellsNoFrameSizeAsksForOne) {
     EXPECT_EQ(asked.title, "Sonoquill - Rch");
     EXPECT_EQ(asked.choices, (std::vector<std::string>{"256 サンプル", "512 サンプル",
                                                        "1024 サンプル", "全体で1周期"}));
-    EXPECT_NE(asked.text.find(path + " は 5120 サンプルあり"), std::string::npos) << asked.text;
+    EXPECT_EQ(asked.text.rfind("1フレームのサンプル数が分かりません。", 0), 0u) << asked.text;
+    EXPECT_NE(asked.text.find(path + " は 5120 サンプルです。"), std::string::npos) << asked.text;
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ウェーブテーブル読み込み中...",
                                                      "読み込みを取りやめました。"}));
     EXPECT_TRUE(StoredPictures(w.form2) == before);
