@@ -2,11 +2,11 @@
 # Builds a fuzz target with clang (libFuzzer, ASan, UBSan) from the reader's sources and runs it
 # for a bounded time from a seed corpus made here. With 0 seconds it only builds (the build step
 # does that, so the test's time is the fuzzing alone).
-#   fuzz/run.sh OUT_DIR [SECONDS] [wav_reader|png_reader]
+#   fuzz/run.sh OUT_DIR [SECONDS] [wav_reader|png_reader|wavetable_reader]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 src="$here/../src"
-out="${1:?usage: fuzz/run.sh OUT_DIR [SECONDS] [wav_reader|png_reader]}"
+out="${1:?usage: fuzz/run.sh OUT_DIR [SECONDS] [wav_reader|png_reader|wavetable_reader]}"
 seconds="${2:-60}"
 target="${3:-wav_reader}"
 mkdir -p "$out"
@@ -32,6 +32,15 @@ case "$target" in
     # The target's largest accepted image (256 KiB) and the reader's allowance (16 MiB), with room
     # for libFuzzer's own: any single allocation beyond that is a failure, whatever a chunk claims.
     limits=(-rss_limit_mb=2048 -malloc_limit_mb=24)
+    ;;
+  wavetable_reader)
+    sources=("$here/wavetable_reader_fuzz.cpp" "$src/wavetablefile/wavetable_reader.cpp"
+      "${wavefile[@]}")
+    libraries=(-lsndfile)
+    headers=("$src"/wavefile/*.h "$src"/wavetablefile/*.h)
+    # A header may declare up to 64 MiB of samples, but only bytes that are there are read: an
+    # allocation anywhere near that size is a failure.
+    limits=(-rss_limit_mb=2048 -malloc_limit_mb=64)
     ;;
   *)
     echo "unknown fuzz target $target" >&2
@@ -108,7 +117,35 @@ def png_seeds():
         "empty": b"",
     }
 
-seeds = wav_seeds() if target == "wav_reader" else png_seeds()
+def wavetable_seeds():
+    def chunk(cid, payload, size=None):
+        size = len(payload) if size is None else size
+        return cid + struct.pack("<I", size) + payload + (b"\0" if len(payload) % 2 else b"")
+    def wav(samples, bits=16, ch=1, tag=1, before=b""):
+        align = ch * bits // 8
+        fmt = chunk(b"fmt ", struct.pack("<HHIIHH", tag, ch, 44100, 44100 * align, align, bits))
+        body = b"WAVE" + fmt + before + chunk(b"data", samples)
+        return b"RIFF" + struct.pack("<I", len(body)) + body
+    def wt(size, count, flags, data):
+        return b"vawt" + struct.pack("<IHH", size, count, flags) + data
+    ramp = bytes(range(256)) * 4
+    return {
+        "marked": wav(ramp, before=chunk(b"clm ", b"<!>64 00000000")),
+        "marker_zero": wav(ramp, before=chunk(b"clm ", b"<!>0")),
+        "single": wav(ramp[:300]),
+        "ask": wav(bytes(2 * 5120)),
+        "pcm8": wav(ramp[:64], bits=8),
+        "pcm24_stereo": wav(ramp[:96], bits=24, ch=2),
+        "float": wav(struct.pack("<4f", 0.5, -1.0, 2.0, float("nan")), bits=32, tag=3),
+        "beyond": wav(ramp)[:600],
+        "wt16": wt(64, 4, 0x4 | 0x8, ramp[:512]),
+        "wt15": wt(32, 2, 0x4, ramp[:128]),
+        "wt_float": wt(4, 2, 0, struct.pack("<8f", *range(8))),
+        "wt_meta": wt(16, 1, 0x4 | 0x10, ramp[:32] + b"text\0"),
+    }
+
+seeds = {"wav_reader": wav_seeds, "png_reader": png_seeds,
+         "wavetable_reader": wavetable_seeds}[target]()
 for name, b in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(b)

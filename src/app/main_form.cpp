@@ -41,8 +41,10 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
                       blockLoading),
       files(appState, settings, {RadioGroup1, RadioGroup2, TrackBar1, StatusBar1, Memo1},
             {servicesIn.boxes, servicesIn.files, servicesIn.screen}, *this, blockLoading),
-      pictures(appState, Memo1, {servicesIn.boxes, servicesIn.files}, *this, editor),
-      rightPictures(appState, Memo1, {servicesIn.boxes, servicesIn.files}, right, right.editor),
+      pictures(appState, Memo1, {servicesIn.boxes, servicesIn.files, servicesIn.choices}, *this,
+               editor),
+      rightPictures(appState, Memo1, {servicesIn.boxes, servicesIn.files, servicesIn.choices},
+                    right, right.editor),
       instrument(appState, servicesIn.instrumentHost, editor, Memo1),
       keyboard(appState, instrument),
       right_(right) {
@@ -70,9 +72,10 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   Memo1.SetAccessibleName("ログ");
   TrackBar1.SetAccessibleName("再生位置");
 
-  for (ui::MenuItem* item : {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7,
-                             &PictureFilesSeparator, &ExportPicturesItem, &ImportPicturesItem,
-                             &ExportWavetableItem, &KeyboardSeparator, &KeyboardItem}) {
+  for (ui::MenuItem* item :
+       {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7, &PictureFilesSeparator,
+        &ExportPicturesItem, &ImportPicturesItem, &ExportWavetableItem, &ImportWavetableItem,
+        &KeyboardSeparator, &KeyboardItem}) {
     PopupMenu1.Add(*item);
   }
 
@@ -92,9 +95,11 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   ExportPicturesItem.OnClick = [this] { pictures.ExportPictures(); };
   ImportPicturesItem.OnClick = [this] { pictures.ImportPictures(); };
   ExportWavetableItem.OnClick = [this] { pictures.ExportWavetable(); };
+  ImportWavetableItem.OnClick = [this] { pictures.ImportWavetable(); };
   right.ExportPicturesItem.OnClick = [this] { rightPictures.ExportPictures(); };
   right.ImportPicturesItem.OnClick = [this] { rightPictures.ImportPictures(); };
   right.ExportWavetableItem.OnClick = [this] { rightPictures.ExportWavetable(); };
+  right.ImportWavetableItem.OnClick = [this] { rightPictures.ImportWavetable(); };
   KeyboardItem.OnClick = [this] { KeyboardItemClick(); };
   right.KeyboardItem.OnClick = [this] { KeyboardItemClick(); };
   editor.OnPicturesChanged = [this] { instrument.PicturesChanged(); };

@@ -12,6 +12,8 @@
 struct Services {
   ui::MessageBoxService& boxes;
   ui::FileDialogService& files;
+  // The small dialogs that ask which of a few answers (the frame size of a wavetable).
+  ui::ChoiceDialogService& choices;
   audio::WaveOutDevice& waveOut;
   // The output stream and the MIDI input the instrument plays on.
   audio::InstrumentHost& instrumentHost;

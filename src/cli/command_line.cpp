@@ -39,6 +39,7 @@ std::optional<Action> ConversionOf(const std::string& argument) {
   if (argument == "--render") return Action::Render;
   if (argument == "--wavetable") return Action::Wavetable;
   if (argument == "--play") return Action::Play;
+  if (argument == "--from-wavetable") return Action::FromWavetable;
   return std::nullopt;
 }
 
@@ -54,6 +55,8 @@ CommandLine Checked(CommandLine line, const std::vector<std::string>& given) {
         return option == "--rate";
       case Action::Play:
         return option == "--rate" || option == "--with" || option == "--position";
+      case Action::FromWavetable:
+        return option == "--rate" || option == "--frame";
       default:
         return false;
     }
@@ -61,7 +64,8 @@ CommandLine Checked(CommandLine line, const std::vector<std::string>& given) {
   const std::string name = line.action == Action::Draw        ? "--draw"
                            : line.action == Action::Render    ? "--render"
                            : line.action == Action::Wavetable ? "--wavetable"
-                                                              : "--play";
+                           : line.action == Action::Play      ? "--play"
+                                                              : "--from-wavetable";
   for (const std::string& option : given) {
     if (!allowed(option)) return UsageError(option + " does not go with " + name);
   }
@@ -98,8 +102,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       argument.erase(argument.find('='));
     }
     const bool known = argument == "-o" || argument == "--second" || argument == "--right" ||
-                       argument == "--rate" || argument == "--interval" ||
-                       argument == "--with" || argument == "--position";
+                       argument == "--rate" || argument == "--interval" || argument == "--with" ||
+                       argument == "--position" || argument == "--frame";
     if (options && known) {
       if (std::find(seen.begin(), seen.end(), argument) != seen.end()) {
         return UsageError(argument + " is given more than once");
@@ -108,7 +112,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     const bool takesValue = argument == "-o" || argument == "--second" || argument == "--rate" ||
                             argument == "--interval" || argument == "--with" ||
-                            argument == "--position";
+                            argument == "--position" || argument == "--frame";
     if (options && attached && !takesValue) {
       if (!known && !ConversionOf(argument) && argument != "--version" && argument != "--help") {
         return UsageError("unknown option " + arguments[i], arguments[i]);
@@ -131,7 +135,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return line;
     } else if (options && ConversionOf(argument)) {
       if (conversion) {
-        return UsageError("one of --draw, --render, --wavetable and --play at a time");
+        return UsageError(
+            "one of --draw, --render, --wavetable, --play and --from-wavetable at a time");
       }
       conversion = ConversionOf(argument);
     } else if (options && argument == "-o") {
@@ -173,6 +178,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       line.position = *number;
       given.push_back(argument);
+    } else if (options && argument == "--frame") {
+      const auto n = value();
+      const auto number = n ? WholeNumber(*n) : std::nullopt;
+      if (!number || *number < 1)
+        return UsageError("--frame needs a frame size of 1 or more samples");
+      line.frame = *number;
+      given.push_back(argument);
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       return UsageError("unknown option " + argument, argument);
     } else {
@@ -186,7 +198,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!given.empty() || !line.output.empty()) {
     return UsageError((given.empty() ? std::string("-o") : given.front()) +
-                      " goes with --draw, --render, --wavetable or --play");
+                      " goes with --draw, --render, --wavetable, --play or --from-wavetable");
   }
   if (!files.empty()) {
     line.file = files.front();
@@ -203,6 +215,8 @@ std::string UsageText() {
          "       sonoquill --wavetable PICTURES.png -o OUT.wav [--rate HZ]\n"
          "       sonoquill --play SONG.mid --with PICTURES.png -o OUT.wav [--rate HZ]\n"
          "                 [--position P]\n"
+         "       sonoquill --from-wavetable TABLE.wav|TABLE.wt -o STRIP.png [--rate HZ]\n"
+         "                 [--frame N]\n"
          "Paint a waveform with the mouse and hear it loop.\n"
          "\n"
          "  FILE        a 16-bit WAV file (mono or stereo, up to 48000 Hz) to open at start\n"
@@ -216,6 +230,14 @@ std::string UsageText() {
          "  --play      play a MIDI file (format 0 or 1) on the instrument of a strip's ten\n"
          "              cycles, read as --wavetable reads them, into 16-bit stereo (default\n"
          "              48000 Hz; position P from 1.0, picture 1, to 10.0, default 1.0)\n"
+         "  --from-wavetable\n"
+         "              draw a wavetable or single cycle (WAV of 8- to 32-bit PCM or float, or\n"
+         "              .wt) into a strip of ten blank pictures, as its import draws it: one\n"
+         "              cycle into picture 1, frame k into picture k, or from more than ten\n"
+         "              frames ten spread from the first to the last; each frame one cycle of\n"
+         "              HZ / 100 columns (default 44100 Hz). The frame size is the file's own\n"
+         "              (a clm chunk \"<!>N\", the .wt header), else one cycle up to 4096\n"
+         "              samples, 256 for 16384, 2048 for a multiple of 2048; --frame N gives it\n"
          "  --version   print the version and exit\n"
          "  -h, --help  print this help and exit\n"
          "\n"

@@ -23,6 +23,8 @@
 #include "wavefile/wave_loader.h"
 #include "wavefile/wave_writer.h"
 #include "wavefile/wavetable_writer.h"
+#include "wavetablefile/cycle_picture.h"
+#include "wavetablefile/wavetable_reader.h"
 
 namespace cli {
 
@@ -230,6 +232,30 @@ int Play(const CommandLine& line, std::ostream& err) {
   return 0;
 }
 
+// The strip that importing a wavetable makes of ten blank pictures, the first one selected.
+int FromWavetable(const CommandLine& line, std::ostream& err) {
+  const std::string& in = line.inputs.front();
+  const wavefile::Result<wavetablefile::Wavetable> read =
+      wavetablefile::ReadWavetableFile(in, line.frame);
+  if (!read) return Fail(err, read.error().Text());
+  const wavetablefile::Wavetable& table = read.value();
+  if (!table.ok()) return Fail(err, in + ": " + wavetablefile::RefusalText(table));
+
+  std::vector<gdi::Picture> pictures;
+  for (int k = 0; k < kSegmentCount; ++k) {
+    gdi::Picture& picture = pictures.emplace_back(kCanvasWidth, kCanvasHeight);
+    gdi::Canvas canvas(picture);
+    render::DrawBlankSegment(canvas, kCanvasLeftMargin, kCanvasTopMargin, line.rate);
+  }
+  std::vector<gdi::Picture*> targets;
+  for (gdi::Picture& picture : pictures) targets.push_back(&picture);
+  wavetablefile::DrawTable(table, targets, 0, kSegmentGeometry, line.rate);
+  const wavefile::Result<void> written =
+      picturefile::WriteStrip(line.output, Pointers(pictures), kSegmentStrip);
+  if (!written) return Fail(err, written.error().Text());
+  return 0;
+}
+
 // Whether two names lead to the same file, links followed: the output would replace the input
 // before, or while, it is read.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -259,6 +285,8 @@ int RunConversion(const CommandLine& line, std::ostream& err) {
       return Wavetable(line, err);
     case CommandLine::Action::Play:
       return Play(line, err);
+    case CommandLine::Action::FromWavetable:
+      return FromWavetable(line, err);
     default:
       return Fail(err, "not a conversion");
   }

@@ -1,7 +1,8 @@
 // The command line's conversions, run without a window: a file's second drawn into a picture
 // strip ("--draw"), picture strips made into a second ("--render"), a strip made into a
-// wavetable ("--wavetable"), and a MIDI file played on the instrument of a strip's cycles
-// ("--play"). Each gives exactly what the windows' commands, or the instrument, give.
+// wavetable ("--wavetable"), a wavetable made elsewhere drawn into a strip
+// ("--from-wavetable"), and a MIDI file played on the instrument of a strip's cycles ("--play").
+// Each gives exactly what the windows' commands, or the instrument, give.
 #pragma once
 
 #include <ostream>

@@ -1,6 +1,7 @@
-// "画像の書き出し...", "画像の読み込み..." and "ウェーブテーブルの書き出し...": one window's ten
-// pictures out as a PNG strip for paint programs and back in, and out as a wavetable for
-// synthesizers. Each window has its own; both log in the main window's memo.
+// "画像の書き出し...", "画像の読み込み...", "ウェーブテーブルの書き出し..." and
+// "ウェーブテーブルの読み込み...": one window's ten pictures out as a PNG strip for paint programs
+// and back in, out as a wavetable for synthesizers, and a wavetable made elsewhere in to be
+// redrawn. Each window has its own; both log in the main window's memo.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ class PictureFiles {
   struct Services {
     ui::MessageBoxService& boxes;
     ui::FileDialogService& files;
+    ui::ChoiceDialogService& choices;
   };
   // `window` owns the pictures and titles the boxes; `log` is the main window's memo.
   PictureFiles(const AppState& app, ui::Memo& log, const Services& services, const ui::Form& window,
@@ -28,6 +30,7 @@ class PictureFiles {
   void ExportPictures();
   void ImportPictures();
   void ExportWavetable();
+  void ImportWavetable();
 
   // The stored pictures as a strip. A failure leaves the target as it was and says why.
   void ExportPicturesTo(const std::string& path);
@@ -37,9 +40,15 @@ class PictureFiles {
   void ImportPicturesFrom(const std::string& path);
   // Frame k from picture k, at the current sampling rate's cycle length.
   void ExportWavetableTo(const std::string& path);
+  // A single cycle replaces the selected picture, a table of frames all ten; a file whose
+  // length tells no frame size asks for one. A refused file, or a question cancelled, changes
+  // nothing. The block changes only at the next "生成".
+  void ImportWavetableFrom(const std::string& path);
 
  private:
   void ReportWriteFailure(const std::string& what, const std::string& reason);
+  // A box and two memo lines saying why a file was not read.
+  void ReportReadRefusal(const std::string& text, const std::string& detail);
 
   const AppState& app_;
   ui::Memo& log_;

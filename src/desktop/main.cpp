@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Render:
     case CommandLine::Action::Wavetable:
     case CommandLine::Action::Play:
+    case CommandLine::Action::FromWavetable:
       return cli::RunConversion(line, std::cerr);
     case CommandLine::Action::Run:
       break;
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
     os::LinuxVersionQuery version;
     os::DetachedLauncher launcher;
     desktop::QtScreenUpdater screen;
-    Services services{boxes,    files, waveOut,          instrumentHost, version,
-                      launcher, queue, mainWindowPoster, screen};
+    Services services{boxes,   files,    boxes, waveOut,          instrumentHost,
+                      version, launcher, queue, mainWindowPoster, screen};
     os::FlockInstanceLock lock;
     os::SocketFileHandOver handOver;
     desktop::QtFrontend frontend(application, queue, mainWindowPoster, boxes, files, screen,

@@ -170,6 +170,43 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& title,
   return answer;
 }
 
+std::optional<int> QtMessageBoxService::Choose(const std::string& text, const std::string& title,
+                                               const std::vector<std::string>& choices) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(title), BoxText(text),
+                  QMessageBox::NoButton, parent_.Get());
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QPushButton*> buttons;
+  for (const std::string& choice : choices) {
+    buttons.push_back(box.addButton(QString::fromStdString(choice), QMessageBox::AcceptRole));
+  }
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setEscapeButton(cancel);
+  box.setDefaultButton(buttons.empty() ? cancel : buttons.front());
+  KeepTitleWhole(box);
+  QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
+  if (autoAnswerAfterMs_)
+    QTimer::singleShot(*autoAnswerAfterMs_, &box, [cancel] { cancel->click(); });
+  std::optional<QSocketNotifier> sessionEnd;
+  if (sessionEndFd_ >= 0) {
+    sessionEnd.emplace(sessionEndFd_, QSocketNotifier::Read);
+    QObject::connect(&*sessionEnd, &QSocketNotifier::activated, &box, [&box, &sessionEnd] {
+      sessionEnd->setEnabled(false);
+      box.reject();
+    });
+  }
+  box.exec();
+  // Closed any other way, the box asked nothing: the cautious answer is to cancel.
+  std::optional<int> answer;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) answer = static_cast<int>(i);
+  }
+  if (autoAnswerAfterMs_) {
+    std::cerr << "choice [" << title << "] " << text << " -> "
+              << (answer ? choices[static_cast<std::size_t>(*answer)] : "キャンセル") << std::endl;
+  }
+  return answer;
+}
+
 std::optional<std::string> QtFileDialogService::AskOpen(const ui::FileDialogOptions& options) {
   QFileDialog dialog(parent_.Get());
   Configure(dialog, options);

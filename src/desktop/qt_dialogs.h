@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/dialogs.h"
 
@@ -25,12 +27,16 @@ class DialogParent {
 // every box answer itself with its default button (OK, or Yes) after that many milliseconds.
 // The box is still shown, and each one is also written to stderr with the answer it got, so a
 // test sees exactly what a user would have seen.
-class QtMessageBoxService : public ui::MessageBoxService {
+// The choice dialogs are boxes too: a question box with a button for each answer and
+// "キャンセル", which the test setting above answers with "キャンセル".
+class QtMessageBoxService : public ui::MessageBoxService, public ui::ChoiceDialogService {
  public:
   explicit QtMessageBoxService(std::optional<int> autoAnswerAfterMs = std::nullopt);
   static std::optional<int> AutoAnswerFromEnvironment();
 
   int Show(const std::string& text, const std::string& title, unsigned flags) override;
+  std::optional<int> Choose(const std::string& text, const std::string& title,
+                            const std::vector<std::string>& choices) override;
   DialogParent& Parent() { return parent_; }
   // While `wakeFd` is set (not -1), a box closes, with the cautious answer, when it becomes
   // readable: the session-end signal's wake-up, for boxes shown while no message pump runs.

@@ -25,6 +25,7 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
       ExportPicturesItem("ExportPicturesItem", "画像の書き出し..."),
       ImportPicturesItem("ImportPicturesItem", "画像の読み込み..."),
       ExportWavetableItem("ExportWavetableItem", "ウェーブテーブルの書き出し..."),
+      ImportWavetableItem("ImportWavetableItem", "ウェーブテーブルの読み込み..."),
       KeyboardSeparator("KeyboardSeparator", "-", true),
       KeyboardItem("KeyboardItem", "鍵盤で演奏..."),
       editor(appState,

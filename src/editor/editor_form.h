@@ -54,6 +54,7 @@ class EditorForm : public ui::Form {
   ui::MenuItem ExportPicturesItem;
   ui::MenuItem ImportPicturesItem;
   ui::MenuItem ExportWavetableItem;
+  ui::MenuItem ImportWavetableItem;
   ui::MenuItem KeyboardSeparator;
   ui::MenuItem KeyboardItem;
 

@@ -13,8 +13,9 @@ TForm2::TForm2(AppState& appState, ui::MessageBoxService& boxService)
                  appState.SelectedSegmentR) {
   PopupMenu1.Add(K1);
   PopupMenu1.Add(K2);
-  for (ui::MenuItem* item : {&PictureFilesSeparator, &ExportPicturesItem, &ImportPicturesItem,
-                             &ExportWavetableItem, &KeyboardSeparator, &KeyboardItem}) {
+  for (ui::MenuItem* item :
+       {&PictureFilesSeparator, &ExportPicturesItem, &ImportPicturesItem, &ExportWavetableItem,
+        &ImportWavetableItem, &KeyboardSeparator, &KeyboardItem}) {
     PopupMenu1.Add(*item);
   }
   // The view's own caption under the right channel.

@@ -36,7 +36,7 @@ TEST(MainWindow, StartsWithTheGuidanceLinesAndTheDefaultsLaterCommandsRead) {
                        "新規作成", "開く...", "保存...", "-", "ボリュームコントロール",
                        "オーディオのプロパティ", "-", "Rch", "-", "コピー", "貼り付け", "-",
                        "画像の書き出し...", "画像の読み込み...", "ウェーブテーブルの書き出し...",
-                       "-", "鍵盤で演奏..."}));
+                       "ウェーブテーブルの読み込み...", "-", "鍵盤で演奏..."}));
   ASSERT_EQ(f.SystemMenu.size(), 1u);
   EXPECT_EQ(f.SystemMenu[0].id, 100u);
   EXPECT_EQ(f.SystemMenu[0].caption, "ﾊﾞｰｼﾞｮﾝ情報");

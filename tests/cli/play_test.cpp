@@ -259,12 +259,14 @@ TEST(PlayCommand, ItsCommandLineNeedsASongAStripAndAnOutputAndTakesARateAndAPosi
       {with({"--position", "nan"}), "--position needs a position from 1.0 to 10.0"},
       {with({"--position"}), "--position needs a position from 1.0 to 10.0"},
       {with({"--interval", "10"}), "--interval does not go with --play"},
-      {with({"--draw"}), "one of --draw, --render, --wavetable and --play at a time"},
+      {with({"--draw"}),
+       "one of --draw, --render, --wavetable, --play and --from-wavetable at a time"},
       {{"--wavetable", "p.png", "-o", "o.wav", "--with", "q.png"},
        "--with does not go with --wavetable"},
       {{"--render", "p.png", "-o", "o.wav", "--position", "2"},
        "--position does not go with --render"},
-      {{"s.wav", "--with", "p.png"}, "--with goes with --draw, --render, --wavetable or --play"},
+      {{"s.wav", "--with", "p.png"},
+       "--with goes with --draw, --render, --wavetable, --play or --from-wavetable"},
   };
   for (const auto& c : refused) {
     const cli::CommandLine line = cli::ParseCommandLine(c.arguments);

@@ -189,6 +189,50 @@ TEST(QtMessageBoxService, TheTestModeAnswersEachShownBoxWithItsDefaultButton) {
   EXPECT_EQ(boxes.Show("よろしいですか？", "Sonoquill", ui::MB_YESNO), ui::IDYES);
 }
 
+// The choice dialog: a question box with a button for each answer, in order, and キャンセル.
+TEST(QtMessageBoxService, AChoiceOffersItsAnswersAsButtonsAndGivesTheOnePressed) {
+  ModalWatchdog watchdog;
+  desktop::QtMessageBoxService boxes;
+  const std::vector<std::string> choices = {"256 サンプル", "1024 サンプル", "全体で1周期"};
+  for (const std::optional<int> press :
+       {std::optional<int>(1), std::optional<int>(2), std::optional<int>()}) {
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    WhenModalShows([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      icon = box->icon();
+      text = box->text();
+      QAbstractButton* pressed = nullptr;
+      for (QAbstractButton* b : box->buttons()) {
+        buttons << b->text();
+        if (press &&
+            b->text() == QString::fromStdString(choices[static_cast<std::size_t>(*press)])) {
+          pressed = b;
+        }
+        if (!press && b->text() == QStringLiteral("キャンセル")) pressed = b;
+      }
+      ASSERT_NE(pressed, nullptr);
+      pressed->click();
+    });
+    EXPECT_EQ(boxes.Choose("大きさが分かりません。\r\n選んでください。", "Sonoquill", choices),
+              press);
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(text, QStringLiteral("大きさが分かりません。\n選んでください。"));
+    for (const std::string& c : choices) {
+      EXPECT_TRUE(buttons.contains(QString::fromStdString(c))) << c;
+    }
+    EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル")));
+    EXPECT_EQ(buttons.size(), 4);
+  }
+  // Closed without an answer, and in the test mode: cancelled.
+  WhenModalShows([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->reject(); });
+  EXPECT_EQ(boxes.Choose("選んでください。", "Sonoquill", choices), std::nullopt);
+  desktop::QtMessageBoxService autoAnswered(0);
+  EXPECT_EQ(autoAnswered.Choose("選んでください。", "Sonoquill", choices), std::nullopt);
+}
+
 QString InDir(const TempDir& dir, const std::string& name = "") {
   return QString::fromStdString((dir.path() / name).string());
 }

@@ -266,8 +266,8 @@ TEST(FormWindow, ThePopupMenuIsPreparedByItsHandlerThenShowsItsItemsInOrder) {
   EXPECT_EQ(shown, (QStringList{"新規作成\tCtrl+N", "開く...\tCtrl+O", "保存...\tCtrl+S", "-",
                                 "ボリュームコントロール", "オーディオのプロパティ", "-", "Rch", "-",
                                 "コピー\tCtrl+C", "貼り付け\tCtrl+V", "-", "画像の書き出し...",
-                                "画像の読み込み...", "ウェーブテーブルの書き出し...", "-",
-                                "鍵盤で演奏...\tCtrl+K"}));
+                                "画像の読み込み...", "ウェーブテーブルの書き出し...",
+                                "ウェーブテーブルの読み込み...", "-", "鍵盤で演奏...\tCtrl+K"}));
   const QList<QAction*> actions = menu->actions();
   EXPECT_FALSE(actions[9]->isEnabled()) << "copy, disabled by the popup handler";
   EXPECT_FALSE(actions[10]->isEnabled()) << "paste, disabled at start";

@@ -93,7 +93,8 @@ lexgrog "$manpage" | grep -qF '"sonoquill - ' ||
 rendered="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$manpage")"
 # What a user looks up must be there, in the page as printed.
 for text in 'sonoquill [FILE]' '--version' '--help' 'EXIT STATUS' 'XDG_RUNTIME_DIR' \
-  'Sonoquill.lock' 'すでに起動しています。' 'Ctrl+G' '--wavetable' '--render' '--draw'; do
+  'Sonoquill.lock' 'すでに起動しています。' 'Ctrl+G' '--wavetable' '--render' '--draw' \
+  '--from-wavetable'; do
   grep -qF -- "$text" <<<"$rendered" || fail "the manual page does not show $text"
 done
 

@@ -80,7 +80,9 @@ class WakingPoster : public ui::MessagePoster {
 };
 
 // A box nobody expected: shown on stderr and remembered, answered with OK.
-class LoggedBoxes : public ui::MessageBoxService, public ui::FileDialogService {
+class LoggedBoxes : public ui::MessageBoxService,
+                    public ui::FileDialogService,
+                    public ui::ChoiceDialogService {
  public:
   int Show(const std::string& text, const std::string& title, unsigned) override {
     std::cerr << "message box \"" << title << "\": " << text << "\n";
@@ -90,6 +92,11 @@ class LoggedBoxes : public ui::MessageBoxService, public ui::FileDialogService {
   std::optional<std::string> AskOpen(const ui::FileDialogOptions&) override { return {}; }
   ui::SaveDialogResult AskSave(const ui::FileDialogOptions& o) override {
     return {false, o.initialName};
+  }
+  std::optional<int> Choose(const std::string& text, const std::string&,
+                            const std::vector<std::string>&) override {
+    shown.push_back(text);
+    return std::nullopt;
   }
   std::vector<std::string> shown;
 };
@@ -289,7 +296,8 @@ int main(int argc, char** argv) {
   WakingPoster poster;
   NoScreen screen;
   sound::StreamInstrumentHost instrumentHost(stream);
-  Services services{boxes, boxes, device, instrumentHost, version, launcher, queue, poster, screen};
+  Services services{boxes,   boxes,    boxes, device, instrumentHost,
+                    version, launcher, queue, poster, screen};
   AppState app;
   Windows windows(app, services);
   TForm1& form1 = windows.form1;

@@ -30,6 +30,9 @@ captured by the file-backed ALSA device (see desktop_session.py).
                   sound on the default device; Z plays C4 of the drawn cycle, heard in the
                   capture at its pitch; Page Up and Page Down move the octave; keys held show
                   on the drawn keys.
+  wavetable-import  through both windows' popup menus: an unmarked bank of 64 frames, a marked
+                  24-bit table and a length that tells no frame size (answered in its box)
+                  imported; each window's strip is the one --from-wavetable draws.
   open-with       a second start with a file ("Open with" in a file manager) ends at once
                   without a window, and the running program opens the file: its log shows what
                   a start with that file shows, and Ctrl+S saves the same samples. Handed over
@@ -77,9 +80,10 @@ MEMO = (536, 304, 193, 137)
 MENU_OPEN = 2
 MENU_SAVE = 3
 # Both windows' picture-file items, counted up from the last item (鍵盤で演奏...).
-MENU_EXPORT_PICTURES = 3
-MENU_IMPORT_PICTURES = 2
-MENU_EXPORT_WAVETABLE = 1
+MENU_EXPORT_PICTURES = 4
+MENU_IMPORT_PICTURES = 3
+MENU_EXPORT_WAVETABLE = 2
+MENU_IMPORT_WAVETABLE = 1
 # The window menu's version item (after 最小化 and 閉じる).
 SYSTEM_MENU_VERSION = 3
 
@@ -617,6 +621,79 @@ def picture_files(session, user, options):
     return "a smoothed line imported as ink in both windows; the strips and the wavetable hold it"
 
 
+def table_wav(path, samples, bits=16, marker=None):
+    """A mono WAV file of `samples` (on the full scale of `bits`), with a clm chunk when given."""
+    width = bits // 8
+    data = b"".join(struct.pack("<i", s)[:width] for s in samples)
+    body = b"WAVE" + b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100, 44100 * width, width, bits)
+    if marker:
+        text = marker.encode()
+        body += b"clm " + struct.pack("<I", len(text)) + text + b"\0" * (len(text) % 2)
+    body += b"data" + struct.pack("<I", len(data)) + data
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return path
+
+
+def wavetable_import(session, user, options):
+    import math
+    # An unmarked bank of 64 frames of 256 (a sine turning into a saw), a marked table of 16
+    # frames of 2048 in 24 bits (a saw gaining partials), and 5120 samples that tell no frame size.
+    bank = table_wav(session.path("bank.wav"), [
+        round(30000 * ((1 - f / 63) * math.sin(2 * math.pi * i / 256) + f / 63 * (2 * i / 256 - 1)))
+        for f in range(64) for i in range(256)])
+    marked = table_wav(session.path("marked.wav"), [
+        round(0.6 * 8388607 * sum(math.sin(2 * math.pi * h * i / 2048) / h for h in range(1, f + 2)))
+        for f in range(16) for i in range(2048)], bits=24, marker="<!>2048 10000000 wavetable")
+    odd = table_wav(session.path("odd.wav"),
+                    [round(12000 * math.sin(i / 40.0)) for i in range(5120)])
+    shown = user.visible_windows()
+    user.click(STEREO)
+    right = user.wait_new_window(shown, "the right-channel window")
+
+    main_strip, right_strip, odd_strip = (session.path(n) for n in ("main.png", "right.png",
+                                                                    "odd.png"))
+    user.file_dialog(user.popup_from_end(MENU_IMPORT_WAVETABLE), bank)
+    user.file_dialog(user.popup_from_end(MENU_EXPORT_PICTURES), main_strip)
+    wait_for_file(main_strip)
+    if options.shots:
+        user.screenshot(os.path.join(options.shots, "wavetable-import-main.png"))
+    user.file_dialog(user.popup_from_end(MENU_IMPORT_WAVETABLE, right), marked)
+    user.file_dialog(user.popup_from_end(MENU_EXPORT_PICTURES, right), right_strip)
+    wait_for_file(right_strip)
+    if options.shots:
+        subprocess.run(["import", "-window", right,
+                        os.path.join(options.shots, "wavetable-import-right.png")],
+                       env=session.env, check=True)
+
+    # The length tells no frame size: a box asks, and Return takes the first size offered.
+    user.file_dialog(user.popup_from_end(MENU_IMPORT_WAVETABLE), odd)
+    box = wait_for("the frame-size question", user.boxes, 20)[0]
+    expect(user.transient_for(box) == int(user.main),
+           "the frame-size question does not belong to the main window")
+    if options.shots:
+        subprocess.run(["import", "-window", box,
+                        os.path.join(options.shots, "wavetable-import-question.png")],
+                       env=session.env, check=True)
+    user.answer_box(box, "the frame-size question")
+    user.file_dialog(user.popup_from_end(MENU_EXPORT_PICTURES), odd_strip)
+    wait_for_file(odd_strip)
+    user.end_with_sigterm()
+
+    headless = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    for table, strip, more in ((bank, main_strip, []), (marked, right_strip, []),
+                               (odd, odd_strip, ["--frame", "256"])):
+        made = session.path("cli-" + os.path.basename(strip))
+        result = subprocess.run([options.program, "--from-wavetable", table, "-o", made, *more],
+                                env=headless, capture_output=True, text=True)
+        expect(result.returncode == 0, "--from-wavetable exited %d: %s"
+               % (result.returncode, result.stderr))
+        expect(all(picture_rgb(strip, k) == picture_rgb(made, k) for k in range(10)),
+               "the window's import of %s differs from --from-wavetable's" % table)
+    return "a bank of 64 and a marked 24-bit table imported in both windows, a length without " \
+        "a frame size asked about; each strip is what --from-wavetable draws"
+
+
 def window_and_command_line(session, user, options):
     opened, saved = sox_file(session, "both.wav", "-b", "16"), session.path("window.wav")
     user.file_dialog(user.menu(MENU_OPEN), opened)
@@ -838,7 +915,8 @@ FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "file-argument": file_argument, "option-named-files": option_named_files,
          "refused-argument": refused_argument, "picture-files": picture_files,
          "window-and-command-line": window_and_command_line, "window-icons": window_icons,
-         "open-with": open_with, "keyboard-window": keyboard_window}
+         "open-with": open_with, "keyboard-window": keyboard_window,
+         "wavetable-import": wavetable_import}
 
 
 def run_flow(name, options):

@@ -109,6 +109,11 @@ class RandomRun {
       if (pick == files_.size()) return std::nullopt;
       return files_[pick];
     };
+    w_.dialogs.AnswerAnyChoice = [this](const ShownChoice& c) -> std::optional<int> {
+      const std::size_t pick = static_cast<std::size_t>(answer_) % (c.choices.size() + 1);
+      if (pick == c.choices.size()) return std::nullopt;
+      return static_cast<int>(pick);
+    };
     w_.dialogs.AnswerAnySave = [this](const ui::FileDialogOptions& o) {
       switch (answer_ % 4) {
         case 0:

@@ -8,7 +8,7 @@ The layers, from the bottom; folders on one line are peers, and none includes an
     platform/ui
     platform/audio, platform/os
     synth, render, wavefile, midifile  algorithms
-    picturefile, instrument            algorithms
+    picturefile, wavetablefile, instrument  algorithms
     sound                              the output stream and the MIDI input
     state
     editor
@@ -38,7 +38,7 @@ TIERS = [
     ["platform/ui"],
     ["platform/audio", "platform/os"],
     ["synth", "render", "wavefile", "midifile"],
-    ["picturefile", "instrument"],
+    ["picturefile", "wavetablefile", "instrument"],
     ["sound"],
     ["state"],
     ["editor"],
@@ -47,7 +47,9 @@ TIERS = [
     ["desktop"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(TIERS) for folder in folders}
-ALGORITHMS = {"synth", "render", "wavefile", "midifile", "picturefile", "instrument"}
+ALGORITHMS = {
+    "synth", "render", "wavefile", "midifile", "picturefile", "wavetablefile", "instrument"
+}
 ALGORITHM_MAY_INCLUDE = (
     "platform/gdi/",
     "platform/audio/wave_format.h",

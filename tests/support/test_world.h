@@ -75,8 +75,8 @@ struct TestWorld {
   ui::MessageQueue queue;
   ui::QueuePoster poster{queue};
   CountingScreen screen;
-  Services services{dialogs,  dialogs, device, instrumentHost, versionQuery,
-                    launcher, queue,   poster, screen};
+  Services services{dialogs,      dialogs,  dialogs, device, instrumentHost,
+                    versionQuery, launcher, queue,   poster, screen};
   AppState app;
   Windows windows{app, services};
   TForm1& form1 = windows.form1;

@@ -1,9 +1,10 @@
-// Message boxes and file dialogs as services: the desktop front-end shows real ones, tests answer
-// them from a script.
+// Message boxes, choices and file dialogs as services: the desktop front-end shows real ones, tests
+// answer them from a script.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -54,6 +55,16 @@ class FileDialogService {
   virtual std::optional<std::string> AskOpen(const FileDialogOptions& options) = 0;
   // Asks before overwriting an existing file.
   virtual SaveDialogResult AskSave(const FileDialogOptions& options) = 0;
+};
+
+// A small modal dialog that asks which of a few answers, each on a button of its own, with a
+// cancel button beside them.
+class ChoiceDialogService {
+ public:
+  virtual ~ChoiceDialogService() = default;
+  // The index in `choices` of the button pressed, or nothing when cancelled.
+  virtual std::optional<int> Choose(const std::string& text, const std::string& title,
+                                    const std::vector<std::string>& choices) = 0;
 };
 
 }  // namespace ui
