@@ -13,20 +13,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import DesktopSession, SessionError  # noqa: E402
+from tone import frequency  # noqa: E402
 
 RATE = 48000  # the stream's rate when the instrument opens it on the default device
 NOTES = [(12000, 69, 12000), (36000, 76, 12000)]  # (frame, note, frames)
-
-
-def frequency(samples):
-    crossings = []
-    for i in range(1, len(samples)):
-        a, b = samples[i - 1], samples[i]
-        if a < 0 <= b:
-            crossings.append(i - 1 + (-a) / (b - a))
-    if len(crossings) < 3:
-        return 0.0
-    return RATE * (len(crossings) - 1) / (crossings[-1] - crossings[0])
 
 
 def main():
@@ -55,7 +45,7 @@ def main():
             faults.append("note %d: silent on its frame %d (first sound at %s)" % (
                 note, frame, next((i for i in range(frame, frame + 4000) if left[i]), None)))
         expected = 440.0 * 2 ** ((note - 69) / 12)
-        measured = frequency(left[frame + 1000:frame + 9000])
+        measured = frequency(left[frame + 1000:frame + 9000], RATE)
         if abs(measured / expected - 1) > 0.003:
             faults.append("note %d: %.2f Hz, expected %.2f Hz" % (note, measured, expected))
         # 30 ms of release, then silence.

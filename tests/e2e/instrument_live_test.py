@@ -18,6 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from jack_session import JackError, JackSession  # noqa: E402
+from tone import frequency  # noqa: E402
 
 RATE = 48000
 PERIOD = 256
@@ -29,18 +30,6 @@ RECORD_SECONDS = 8
 
 def loop_value(k):
     return (((k * 2654435761) & 0xFFFFFFFF) >> 16) % 2001 - 1000
-
-
-def frequency(samples):
-    """The frequency of a steady tone, from its rising zero crossings found between samples."""
-    crossings = []
-    for i in range(1, len(samples)):
-        a, b = samples[i - 1], samples[i]
-        if a < 0 <= b:
-            crossings.append(i - 1 + (-a) / (b - a))
-    if len(crossings) < 3:
-        return 0.0
-    return RATE * (len(crossings) - 1) / (crossings[-1] - crossings[0])
 
 
 def loop_phase(values, at):
@@ -90,7 +79,7 @@ def analyse(notes, sound, xruns):
                           % (note, frame, onset - cycle))
         latencies.append(onset + quiet - frame)
         expected = 440.0 * 2 ** ((note - 69) / 12)
-        measured = frequency(rest[onset + 1000:onset + 5000])
+        measured = frequency(rest[onset + 1000:onset + 5000], RATE)
         if abs(measured / expected - 1) > 0.003:
             faults.append("note %d: %.2f Hz, expected %.2f Hz" % (note, measured, expected))
         # After the note and its release, only the loop again, sample for sample.
