@@ -54,7 +54,7 @@ void MidiInput::Close() {
     in_->closePort();
     in_.reset();
   }
-  sink_ = nullptr;
+  sink_.store(nullptr, std::memory_order_release);
   graph_ = nullptr;
   lastConnections_.clear();
 }
@@ -76,7 +76,7 @@ bool MidiInput::Open(audio::MidiSink& sink, const JackGraph* graph) {
       std::atomic<bool> failed{false};
       in->setErrorCallback(&OnError, &failed);
       in->ignoreTypes(true, true, true);
-      sink_ = &sink;
+      sink_.store(&sink, std::memory_order_release);
       in->setCallback(&OnMessage, this);
       in->openVirtualPort(kPortName);
       in->setErrorCallback(nullptr, nullptr);
@@ -108,7 +108,8 @@ audio::MidiInputState MidiInput::State() const {
 
 // Only JACK says who is connected; on the ALSA sequencer a sender that goes away is not seen.
 void MidiInput::Poll() {
-  if (!in_ || graph_ == nullptr || sink_ == nullptr) return;
+  audio::MidiSink* sink = sink_.load(std::memory_order_acquire);
+  if (!in_ || graph_ == nullptr || sink == nullptr) return;
   // A look at the graph asks the server: a few times a second is enough.
   constexpr int kPollsPerLook = 8;
   if (++polls_ % kPollsPerLook != 0) return;
@@ -117,11 +118,13 @@ void MidiInput::Poll() {
       std::any_of(lastConnections_.begin(), lastConnections_.end(), [&](const std::string& port) {
         return std::find(now.begin(), now.end(), port) == now.end();
       });
-  if (someoneLeft) sink_->ReleaseSendersNotes();
+  if (someoneLeft) sink->ReleaseSendersNotes();
   lastConnections_ = std::move(now);
 }
 
 void MidiInput::Receive(const std::vector<unsigned char>& message) noexcept {
+  audio::MidiSink* sink = sink_.load(std::memory_order_acquire);
+  if (sink == nullptr) return;
   std::size_t i = 0;
   while (i < message.size()) {
     std::uint8_t status = message[i];
@@ -143,7 +146,7 @@ void MidiInput::Receive(const std::vector<unsigned char>& message) noexcept {
     const std::uint8_t d1 = message[i];
     const std::uint8_t d2 = count == 2 ? message[i + 1] : 0;
     i += static_cast<std::size_t>(count);
-    if (!sink_->Receive(status, d1, d2)) dropped_.fetch_add(1, std::memory_order_relaxed);
+    if (!sink->Receive(status, d1, d2)) dropped_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 

@@ -42,7 +42,9 @@ class MidiInput {
   std::vector<std::string> Connections() const;
 
   std::unique_ptr<RtMidiIn> in_;
-  audio::MidiSink* sink_ = nullptr;
+  // Set before the port opens and cleared after it closes; the MIDI thread reads it, and the MIDI
+  // library's own hand-over between the threads is invisible to a race checker.
+  std::atomic<audio::MidiSink*> sink_{nullptr};
   const JackGraph* graph_ = nullptr;  // set while the port is on JACK
   std::string system_;                // "ALSA" or "JACK" once open
   std::vector<std::string> lastConnections_;

@@ -159,5 +159,6 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(host.Input().Dropped()),
               static_cast<unsigned long long>(engine.SaturatedBlocks()));
   device.Shutdown();
+  host.StopInstrument(source);  // before the engine and its source go
   return 0;
 }
