@@ -1,8 +1,10 @@
 #include "desktop/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -74,6 +76,11 @@ void Configure(QFileDialog& dialog, const ui::FileDialogOptions& options) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setNameFilter(FilterText(options.filter));
   dialog.setDefaultSuffix(QString::fromStdString(options.defaultExtension));
+  // Always a folder of our own: the working folder for the first dialog of a run, and never
+  // one that Qt's dialog stored in an earlier run.
+  dialog.setDirectory(options.initialFolder.empty()
+                          ? QDir::currentPath()
+                          : QFile::decodeName(options.initialFolder.c_str()));
   QSize size = kFileDialogSize;
   if (const QScreen* screen = dialog.screen()) {
     size = size.boundedTo(screen->availableGeometry().size());
@@ -184,8 +191,12 @@ ui::SaveDialogResult QtFileDialogService::AskSave(const ui::FileDialogOptions& o
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);  // asks before replacing a file
-  if (!options.initialName.empty())
-    dialog.selectFile(QFile::decodeName(options.initialName.c_str()));
+  // The name field shows the name alone; the folder is the one the dialogs last used, where
+  // there is one, else the name's own.
+  if (!options.initialName.empty()) {
+    const QString name = QFile::decodeName(options.initialName.c_str());
+    dialog.selectFile(options.initialFolder.empty() ? name : QFileInfo(name).fileName());
+  }
   // A cancelled dialog leaves the name it started with.
   if (auto path = RunForPath(dialog)) return {true, *path};
   return {false, options.initialName};

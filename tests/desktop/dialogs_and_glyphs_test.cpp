@@ -288,6 +288,42 @@ TEST(QtFileDialogService, TheOpenDialogGivesTheChosenPathAndRefusesOneTooLongFor
   EXPECT_TRUE(warned);
 }
 
+TEST(QtFileDialogService, BothDialogsStartInTheGivenFolderElseTheWorkingFolder) {
+  ModalWatchdog watchdog;
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "last");
+  const QString last = InDir(dir, "last");
+  desktop::QtFileDialogService files;
+  struct Seen {
+    QString folder;
+    QString name;
+  } seen;
+  const auto look = [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    seen = {QDir(dialog->directory()).canonicalPath(),
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text()};
+    dialog->reject();
+  };
+  ui::FileDialogOptions options = kWaveOptions;
+
+  WhenModalShows(look);
+  EXPECT_EQ(files.AskOpen(options), std::nullopt);
+  EXPECT_EQ(seen.folder, QDir::current().canonicalPath());
+
+  options.initialFolder = last.toStdString();
+  WhenModalShows(look);
+  EXPECT_EQ(files.AskOpen(options), std::nullopt);
+  EXPECT_EQ(seen.folder, QDir(last).canonicalPath());
+
+  // A name chosen in another folder earlier: the name alone, in the folder given.
+  options.initialName = (dir.path() / "old" / "鳥.wav").string();
+  WhenModalShows(look);
+  EXPECT_FALSE(files.AskSave(options).confirmed);
+  EXPECT_EQ(seen.folder, QDir(last).canonicalPath());
+  EXPECT_EQ(seen.name, QStringLiteral("鳥.wav"));
+}
+
 // Whether every column of the dialog's list of files is as wide as its header and its texts.
 bool ColumnsReadWhole(QFileDialog& dialog, std::string& widths) {
   // What the view's texts need is public on the item view, protected on the tree view.
