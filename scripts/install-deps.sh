@@ -13,7 +13,7 @@ build_and_run=(
 )
 testing=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format zlib1g-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick openbox
   pulseaudio pulseaudio-utils alsa-utils sox python3 time
   dpkg-dev lintian appstream appstream-compose desktop-file-utils man-db mandoc
   weston qt6-wayland
