@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,9 +10,11 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QSpacerItem>
 #include <QStyle>
@@ -19,6 +22,8 @@
 #include <QTreeView>
 #include <cstdlib>
 #include <iostream>
+
+#include "desktop/title_bar_frame.h"
 
 namespace desktop {
 namespace {
@@ -63,6 +68,41 @@ void KeepTitleWhole(QMessageBox& box) {
   const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 2 * 4 * bar;
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                 grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// Runs the box modally, on Wayland inside a frame of ours with the windows' title bar: Qt's own
+// there offers a maximise button on a box of fixed size and draws its title small at any scale.
+// The frame is the modal window; its close button closes the box as Escape does.
+void ExecBox(QMessageBox& box, bool ownTitleBar) {
+  if (!ownTitleBar) {
+    box.exec();
+    return;
+  }
+  // A modal box is not minimised: its bar has the system menu, holding 閉じる alone as the windows
+  // name it, and close.
+  TitleBarFrame* framePtr = nullptr;
+  TitleBarFrame frame(
+      box,
+      [&framePtr] {
+        QMenu menu(framePtr);
+        menu.addAction(QStringLiteral("閉じる(&C)"), framePtr, &QWidget::close);
+        const TitleBar& bar = framePtr->Bar();
+        menu.exec(bar.mapToGlobal(bar.PartRect(QStyle::SC_TitleBarSysMenu).bottomLeft()));
+      },
+      Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  framePtr = &frame;
+  // The box takes its final, fixed size as it shows, and a size of its own inside the frame:
+  // the frame is made to fit that size.
+  QShowEvent sizing;
+  QCoreApplication::sendEvent(&box, &sizing);
+  frame.FitClient();
+  frame.setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+  frame.show();
+  loop.exec(QEventLoop::DialogExec);
+  frame.hide();
+  frame.Release();
 }
 
 QString FilterText(const ui::FileFilter& filter) {
@@ -119,8 +159,9 @@ QWidget* DialogParent::Get() const {
   return fallback_.data();
 }
 
-QtMessageBoxService::QtMessageBoxService(std::optional<int> autoAnswerAfterMs)
-    : autoAnswerAfterMs_(autoAnswerAfterMs) {}
+QtMessageBoxService::QtMessageBoxService(std::optional<int> autoAnswerAfterMs,
+                                         std::optional<bool> ownTitleBar)
+    : autoAnswerAfterMs_(autoAnswerAfterMs), ownTitleBar_(ownTitleBar) {}
 
 std::optional<int> QtMessageBoxService::AutoAnswerFromEnvironment() {
   const char* value = std::getenv("SONOQUILL_TEST_AUTOCLOSE_BOXES");
@@ -163,7 +204,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& title,
       box.reject();
     });
   }
-  box.exec();
+  ExecBox(box, ownTitleBar_.value_or(NeedsOwnTitleBar()));
   // A box closed any other way (the program ending under it) counts as the cautious answer.
   int answer = ui::IDOK;
   if (yesNo) answer = box.clickedButton() == yes ? ui::IDYES : ui::IDNO;

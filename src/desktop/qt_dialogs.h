@@ -27,7 +27,10 @@ class DialogParent {
 // test sees exactly what a user would have seen.
 class QtMessageBoxService : public ui::MessageBoxService {
  public:
-  explicit QtMessageBoxService(std::optional<int> autoAnswerAfterMs = std::nullopt);
+  // `ownTitleBar`: whether boxes wear the windows' title bar of ours (see title_bar_frame.h);
+  // by default where the windows do.
+  explicit QtMessageBoxService(std::optional<int> autoAnswerAfterMs = std::nullopt,
+                               std::optional<bool> ownTitleBar = std::nullopt);
   static std::optional<int> AutoAnswerFromEnvironment();
 
   int Show(const std::string& text, const std::string& title, unsigned flags) override;
@@ -38,6 +41,7 @@ class QtMessageBoxService : public ui::MessageBoxService {
 
  private:
   std::optional<int> autoAnswerAfterMs_;
+  std::optional<bool> ownTitleBar_;
   int sessionEndFd_ = -1;
   DialogParent parent_;
 };
