@@ -145,10 +145,12 @@ std::optional<std::string> RunForPath(QFileDialog& dialog) {
     const QString chosen = dialog.selectedFiles().front();
     std::string path = QFile::encodeName(chosen).toStdString();
     if (path.size() < kNameBufferBytes) return path;
-    QMessageBox::warning(&dialog, dialog.windowTitle(),
-                         QStringLiteral("ファイル名が長すぎます（%1 バイトまで）。\n%2")
-                             .arg(kNameBufferBytes - 1)
-                             .arg(chosen));
+    QMessageBox warning(QMessageBox::Warning, dialog.windowTitle(),
+                        QStringLiteral("ファイル名が長すぎます（%1 バイトまで）。\n%2")
+                            .arg(kNameBufferBytes - 1)
+                            .arg(chosen),
+                        QMessageBox::Ok, &dialog);
+    ExecBox(warning, NeedsOwnTitleBar());
   }
 }
 
