@@ -120,7 +120,7 @@ def main():
             wait_for("the right-channel window to hide",
                      lambda: right not in user.visible_windows(), 10)
             user.xdotool("windowactivate", "--sync", user.main)
-            before = user.menu(MENU_RCH)
+            user.menu(MENU_RCH)
             wait_for("the right-channel window again", lambda: right in user.visible_windows(),
                      10)
             time.sleep(0.5)
