@@ -6,6 +6,7 @@
 #include "app/keyboard_form.h"
 #include "app/services.h"
 #include "commands/block_loading.h"
+#include "commands/dialog_folder.h"
 #include "commands/file_commands.h"
 #include "commands/generate.h"
 #include "commands/generated_views.h"
@@ -49,6 +50,8 @@ class TForm1 : public EditorForm {
   ui::MenuItem& K6 = CopyItem;
   ui::MenuItem& K7 = PasteItem;
 
+  // The file dialogs of every command here, which share the folder last used.
+  commands::DialogFolder dialogFolder;
   // The settings the controls keep, and the commands, each below the ones it uses.
   commands::MainSettings settings;
   commands::GeneratedViews views;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "commands/fault_texts.h"
 #include "commands/file_progress.h"
 #include "wavefile/save_routines.h"
 #include "wavefile/wave_loader.h"
@@ -14,6 +15,25 @@ namespace commands {
 namespace {
 
 constexpr char kReadError[] = "WAVEファイル読み込みでエラーが発生しました。";
+
+// The line under kReadError: which file, and what the chunk walk or the read found wrong.
+std::string ReadFailureDetail(const wavefile::FileError& error) {
+  const std::string& path = error.path;
+  if (error.fault == wavefile::Fault::ReadFailed) {
+    return path + " の読み込み中にエラーが発生しました（" + SystemReason(error.systemError) +
+           "）。";
+  }
+  if (error.fault == wavefile::Fault::ChunkNotFound) {
+    if (error.chunk == "RIFF") {
+      return path + " は RIFF WAVE ファイルではありません（RIFF チャンクがありません）。";
+    }
+    if (error.chunk == "fmt ") return path + " の RIFF チャンクに「fmt 」チャンクがありません。";
+    if (error.chunk == "data") {
+      return path + " には「fmt 」チャンクの後に「data」チャンクがありません。";
+    }
+  }
+  return path + " を読み込めませんでした。";
+}
 
 // What the open and save dialogs of WAV files are given: the filter and the default extension.
 ui::FileDialogOptions WaveFileDialogOptions(std::string initialName) {
@@ -73,7 +93,7 @@ void FileCommands::OpenWaveFile(const std::string& path) {
         // failures do.
         ReportMmioError(error.chunkResult);
         controls_.log.Add(kReadError);
-        controls_.log.Add(error.Text());
+        controls_.log.Add(ReadFailureDetail(error));
         return;
     }
     return;

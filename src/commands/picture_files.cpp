@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "commands/fault_texts.h"
 #include "commands/segment_files.h"
 #include "picturefile/picture_strip.h"
 #include "render/ink_import.h"
@@ -35,29 +36,6 @@ std::string RefusalText(const wavefile::FileError& error) {
       return "PNG画像として読み込めないファイルです。";
     default:
       return "ファイルを読み込めませんでした。";
-  }
-}
-
-// The system's reason, in words of our own.
-std::string SystemReason(int error) {
-  switch (error) {
-    case ENOENT:
-      return "ファイルが見つかりません";
-    case EACCES:
-    case EPERM:
-      return "読み取りが許可されていません";
-    case ENOTDIR:
-      return "途中にフォルダでないものがあります";
-    case ENAMETOOLONG:
-      return "名前が長すぎます";
-    case ELOOP:
-      return "シンボリックリンクが循環しています";
-    case EIO:
-      return "入出力エラーです";
-    case ENOMEM:
-      return "メモリが足りません";
-    default:
-      return "システムエラー " + std::to_string(error);
   }
 }
 

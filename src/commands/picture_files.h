@@ -55,8 +55,10 @@ class PictureFiles {
   Services services_;
   const ui::Form& window_;
   SegmentEditor& editor_;
-  std::string lastPictureName_;
-  std::string lastWavetableName_;
+  // What the export dialogs suggest: Save's "NoName" with the kind of file, then the last name
+  // chosen.
+  std::string lastPictureName_ = "NoName.png";
+  std::string lastWavetableName_ = "NoName_wavetable.wav";
 };
 
 }  // namespace commands

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "desktop/image_widget.h"
 #include "desktop/memo_widget.h"
@@ -201,6 +202,7 @@ void FormWindow::SyncVisibility() {
   } else if (top->isMinimized()) {
     top->showNormal();
   } else {
+    if (placeAtFirstShow_) std::exchange(placeAtFirstShow_, nullptr)(*top);
     top->show();
   }
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "desktop/title_bar_frame.h"
 #include "platform/ui/form.h"
@@ -26,6 +27,10 @@ class FormWindow : public QWidget {
   ui::Form& Model() const { return form_; }
   // Shows, hides or minimises the window as the form says.
   void SyncVisibility();
+  // Runs `place` once, with the top-level window, just before the window first shows.
+  void PlaceAtFirstShow(std::function<void(QWidget&)> place) {
+    placeAtFirstShow_ = std::move(place);
+  }
   // Runs the popup menu's OnPopup (which sets the items' states), then shows its items.
   void OpenPopupMenu(const QPoint& globalPos);
   // Shift+F10 and the menu key: the popup menu at the middle of the control that has the focus,
@@ -64,6 +69,7 @@ class FormWindow : public QWidget {
   QPointer<QMenu> systemMenu_;
   QPointer<TitleBarFrame> frame_;
   bool backgroundPressed_ = false;
+  std::function<void(QWidget&)> placeAtFirstShow_;
 };
 
 }  // namespace desktop

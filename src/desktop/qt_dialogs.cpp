@@ -1,15 +1,20 @@
 #include "desktop/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QSpacerItem>
 #include <QStyle>
@@ -17,6 +22,8 @@
 #include <QTreeView>
 #include <cstdlib>
 #include <iostream>
+
+#include "desktop/title_bar_frame.h"
 
 namespace desktop {
 namespace {
@@ -63,6 +70,41 @@ void KeepTitleWhole(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Runs the box modally, on Wayland inside a frame of ours with the windows' title bar: Qt's own
+// there offers a maximise button on a box of fixed size and draws its title small at any scale.
+// The frame is the modal window; its close button closes the box as Escape does.
+void ExecBox(QMessageBox& box, bool ownTitleBar) {
+  if (!ownTitleBar) {
+    box.exec();
+    return;
+  }
+  // A modal box is not minimised: its bar has the system menu, holding 閉じる alone as the windows
+  // name it, and close.
+  TitleBarFrame* framePtr = nullptr;
+  TitleBarFrame frame(
+      box,
+      [&framePtr] {
+        QMenu menu(framePtr);
+        menu.addAction(QStringLiteral("閉じる(&C)"), framePtr, &QWidget::close);
+        const TitleBar& bar = framePtr->Bar();
+        menu.exec(bar.mapToGlobal(bar.PartRect(QStyle::SC_TitleBarSysMenu).bottomLeft()));
+      },
+      Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  framePtr = &frame;
+  // The box takes its final, fixed size as it shows, and a size of its own inside the frame:
+  // the frame is made to fit that size.
+  QShowEvent sizing;
+  QCoreApplication::sendEvent(&box, &sizing);
+  frame.FitClient();
+  frame.setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+  frame.show();
+  loop.exec(QEventLoop::DialogExec);
+  frame.hide();
+  frame.Release();
+}
+
 QString FilterText(const ui::FileFilter& filter) {
   const QString description = QString::fromStdString(filter.description);
   const QString pattern = QString::fromStdString(filter.pattern);
@@ -74,6 +116,11 @@ void Configure(QFileDialog& dialog, const ui::FileDialogOptions& options) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setNameFilter(FilterText(options.filter));
   dialog.setDefaultSuffix(QString::fromStdString(options.defaultExtension));
+  // Always a folder of our own: the working folder for the first dialog of a run, and never
+  // one that Qt's dialog stored in an earlier run.
+  dialog.setDirectory(options.initialFolder.empty()
+                          ? QDir::currentPath()
+                          : QFile::decodeName(options.initialFolder.c_str()));
   QSize size = kFileDialogSize;
   if (const QScreen* screen = dialog.screen()) {
     size = size.boundedTo(screen->availableGeometry().size());
@@ -98,10 +145,12 @@ std::optional<std::string> RunForPath(QFileDialog& dialog) {
     const QString chosen = dialog.selectedFiles().front();
     std::string path = QFile::encodeName(chosen).toStdString();
     if (path.size() < kNameBufferBytes) return path;
-    QMessageBox::warning(&dialog, dialog.windowTitle(),
-                         QStringLiteral("ファイル名が長すぎます（%1 バイトまで）。\n%2")
-                             .arg(kNameBufferBytes - 1)
-                             .arg(chosen));
+    QMessageBox warning(QMessageBox::Warning, dialog.windowTitle(),
+                        QStringLiteral("ファイル名が長すぎます（%1 バイトまで）。\n%2")
+                            .arg(kNameBufferBytes - 1)
+                            .arg(chosen),
+                        QMessageBox::Ok, &dialog);
+    ExecBox(warning, NeedsOwnTitleBar());
   }
 }
 
@@ -112,8 +161,9 @@ QWidget* DialogParent::Get() const {
   return fallback_.data();
 }
 
-QtMessageBoxService::QtMessageBoxService(std::optional<int> autoAnswerAfterMs)
-    : autoAnswerAfterMs_(autoAnswerAfterMs) {}
+QtMessageBoxService::QtMessageBoxService(std::optional<int> autoAnswerAfterMs,
+                                         std::optional<bool> ownTitleBar)
+    : autoAnswerAfterMs_(autoAnswerAfterMs), ownTitleBar_(ownTitleBar) {}
 
 std::optional<int> QtMessageBoxService::AutoAnswerFromEnvironment() {
   const char* value = std::getenv("SONOQUILL_TEST_AUTOCLOSE_BOXES");
@@ -156,7 +206,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& title,
       box.reject();
     });
   }
-  box.exec();
+  ExecBox(box, ownTitleBar_.value_or(NeedsOwnTitleBar()));
   // A box closed any other way (the program ending under it) counts as the cautious answer.
   int answer = ui::IDOK;
   if (yesNo) answer = box.clickedButton() == yes ? ui::IDYES : ui::IDNO;
@@ -221,8 +271,12 @@ ui::SaveDialogResult QtFileDialogService::AskSave(const ui::FileDialogOptions& o
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);  // asks before replacing a file
-  if (!options.initialName.empty())
-    dialog.selectFile(QFile::decodeName(options.initialName.c_str()));
+  // The name field shows the name alone; the folder is the one the dialogs last used, where
+  // there is one, else the name's own.
+  if (!options.initialName.empty()) {
+    const QString name = QFile::decodeName(options.initialName.c_str());
+    dialog.selectFile(options.initialFolder.empty() ? name : QFileInfo(name).fileName());
+  }
   // A cancelled dialog leaves the name it started with.
   if (auto path = RunForPath(dialog)) return {true, *path};
   return {false, options.initialName};

@@ -31,7 +31,10 @@ class DialogParent {
 // "キャンセル", which the test setting above answers with "キャンセル".
 class QtMessageBoxService : public ui::MessageBoxService, public ui::ChoiceDialogService {
  public:
-  explicit QtMessageBoxService(std::optional<int> autoAnswerAfterMs = std::nullopt);
+  // `ownTitleBar`: whether boxes wear the windows' title bar of ours (see title_bar_frame.h);
+  // by default where the windows do.
+  explicit QtMessageBoxService(std::optional<int> autoAnswerAfterMs = std::nullopt,
+                               std::optional<bool> ownTitleBar = std::nullopt);
   static std::optional<int> AutoAnswerFromEnvironment();
 
   int Show(const std::string& text, const std::string& title, unsigned flags) override;
@@ -44,6 +47,7 @@ class QtMessageBoxService : public ui::MessageBoxService, public ui::ChoiceDialo
 
  private:
   std::optional<int> autoAnswerAfterMs_;
+  std::optional<bool> ownTitleBar_;
   int sessionEndFd_ = -1;
   DialogParent parent_;
 };

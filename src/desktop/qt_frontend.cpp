@@ -8,6 +8,7 @@
 #include "desktop/form_window.h"
 #include "desktop/hand_over_receiver.h"
 #include "desktop/message_pump.h"
+#include "desktop/window_placement.h"
 #include "editor/right_form.h"
 
 namespace desktop {
@@ -41,12 +42,21 @@ void QtFrontend::Run(TForm1& form1, TForm2& form2, const std::function<void()>& 
   files_.Parent().SetFallback(&mainWindow);
   application_.OnException = [this](const std::string& what) { ShowException(what); };
 
-  // The main window stands in the middle of the screen; the right-channel window is placed by
-  // the window manager.
+  // The main window stands in the middle of the screen; the right-channel window first shows
+  // beside or below it, whole on the screen, wherever the main window has been moved by then.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     mainWindow.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, mainWindow.size(),
                                                screen->availableGeometry()));
   }
+  rightWindow.PlaceAtFirstShow([&mainWindow](QWidget& right) {
+    const QWidget* main = mainWindow.window();
+    const QScreen* screen = main->screen();
+    if (screen == nullptr) return;
+    const QMargins frame = FrameMargins(main->frameGeometry(), main->geometry());
+    const QPoint at = PlaceBeside(main->geometry().marginsAdded(frame), right.size().grownBy(frame),
+                                  screen->availableGeometry());
+    right.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), right.size()));
+  });
 
   // The desktop's session-end notice becomes the session-end message, as SIGTERM does.
   const QMetaObject::Connection sessionEnd = QObject::connect(

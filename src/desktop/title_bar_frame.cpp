@@ -156,20 +156,20 @@ void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
   if (PartAt(event->position().toPoint()) == part) Activate(part);
 }
 
-TitleBarFrame::TitleBarFrame(QWidget& client, std::function<void()> openSystemMenu)
+TitleBarFrame::TitleBarFrame(QWidget& client, std::function<void()> openSystemMenu,
+                             std::optional<Qt::WindowFlags> buttons)
     // Frameless alone: with the button hints beside it, Qt would drop it again.
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       client_(&client),
       clientFlags_(client.windowFlags()) {
   setObjectName(client.objectName() + QStringLiteral("Frame"));
   setWindowTitle(client.windowTitle());
-  bar_ = new TitleBar(clientFlags_, this);
-  bar_->setGeometry(kBorder, kBorder, client.width(), bar_->height());
+  bar_ = new TitleBar(buttons.value_or(clientFlags_), this);
   setWindowIcon(ProgramIcon());
   client.setParent(this, Qt::Widget);
   client.move(ClientPos());
   client.show();  // a reparented widget is hidden; it shows whenever the frame does
-  setFixedSize(client.width() + 2 * kBorder, bar_->height() + client.height() + 2 * kBorder);
+  FitClient();
   client.installEventFilter(this);
 
   connect(&client, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
@@ -177,6 +177,11 @@ TitleBarFrame::TitleBarFrame(QWidget& client, std::function<void()> openSystemMe
   bar_->OnSystemMenu = std::move(openSystemMenu);
   bar_->OnMinimize = [this] { showMinimized(); };
   bar_->OnClose = [this] { close(); };
+}
+
+void TitleBarFrame::FitClient() {
+  bar_->setGeometry(kBorder, kBorder, client_->width(), bar_->height());
+  setFixedSize(client_->width() + 2 * kBorder, bar_->height() + client_->height() + 2 * kBorder);
 }
 
 QPoint TitleBarFrame::ClientPos() const {

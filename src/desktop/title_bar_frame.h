@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QStyleOptionTitleBar;
@@ -59,10 +60,14 @@ class TitleBarFrame : public QWidget {
  public:
   // Takes `client`, a top-level widget of fixed size, as its content under the title bar; the
   // frame's size is fixed to fit. The bar's buttons follow the client's window flags, the title
-  // its title. `openSystemMenu` opens the client's system menu.
-  TitleBarFrame(QWidget& client, std::function<void()> openSystemMenu);
+  // its title, unless `buttons` names them (Qt adds the system menu to any window flags with a
+  // close button). `openSystemMenu` opens the client's system menu.
+  TitleBarFrame(QWidget& client, std::function<void()> openSystemMenu,
+                std::optional<Qt::WindowFlags> buttons = std::nullopt);
   // Gives the client back as a top-level widget of its own.
   void Release();
+  // Fits the bar and the frame to the client's size again, after the client changed it.
+  void FitClient();
 
   TitleBar& Bar() const { return *bar_; }
   // Where the client stands in the frame.

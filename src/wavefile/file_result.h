@@ -56,6 +56,7 @@ struct FileError {
   // For CannotOpen: what the path names when it is not a regular file.
   FileKind kind = FileKind::Regular;
   // For NotPng: which check failed, and the type of the chunk at fault where there is one.
+  // For ChunkNotFound: the identifier of the chunk the walk missed ("RIFF", "fmt ", "data").
   ImageFault image = ImageFault::None;
   std::string chunk{};
   // For WrongSize: the image's size in pixels.

@@ -130,16 +130,19 @@ void ToNativeOrder(SampleVector& samples) {
 
 Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
   RiffReader reader(source);
-  // A chunk that is not there, named after the step of the walk that missed it; a failed read
-  // keeps the system's reason.
-  const auto missing = [](FileError error, const char* what) {
-    if (error.fault == Fault::ChunkNotFound) error.action = what;
+  // A chunk that is not there, named after the step of the walk that missed it (and by its
+  // identifier, for the commands' own words); a failed read keeps the system's reason.
+  const auto missing = [](FileError error, const char* chunk, const char* what) {
+    if (error.fault == Fault::ChunkNotFound) {
+      error.action = what;
+      error.chunk = chunk;
+    }
     return error;
   };
   Result<RiffChunk> riff = reader.FindRiff();
-  if (!riff) return missing(riff.error(), "not a RIFF WAVE file (no RIFF chunk):");
+  if (!riff) return missing(riff.error(), "RIFF", "not a RIFF WAVE file (no RIFF chunk):");
   Result<RiffChunk> fmt = reader.FindChunk(MakeFourCC("fmt"), riff.value());
-  if (!fmt) return missing(fmt.error(), "no \"fmt \" chunk in the RIFF chunk of");
+  if (!fmt) return missing(fmt.error(), "fmt ", "no \"fmt \" chunk in the RIFF chunk of");
   std::array<unsigned char, kFormatBytes> formatBytes{};
   const Result<std::uint64_t> got =
       reader.Read(formatBytes.data(), std::min<std::uint64_t>(fmt.value().cksize, kFormatBytes));
@@ -149,7 +152,9 @@ Result<LoadedWave> LoadWave(ByteSource& source, const Progress& progress) {
   wave.format = DecodeFormat(formatBytes, got ? got.value() : 0);
   reader.Ascend(fmt.value());
   Result<RiffChunk> data = reader.FindChunk(MakeFourCC("data"), riff.value());
-  if (!data) return missing(data.error(), "no \"data\" chunk after the \"fmt \" chunk in");
+  if (!data) {
+    return missing(data.error(), "data", "no \"data\" chunk after the \"fmt \" chunk in");
+  }
 
   const audio::WaveFormatEx& f = wave.format;
   const auto refuse = [&](Fault fault, std::string why) {

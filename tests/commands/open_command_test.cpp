@@ -112,18 +112,24 @@ TEST(OpenCommand, AFileThatCannotBeOpenedIsReportedWithItsPathLogged) {
 struct Refusal {
   const char* what;
   Bytes file;
-  std::string text;          // a refusal's text, or empty for a chunk error with code 1
-  std::string missing = "";  // for a chunk error: the chunk the memo says is missing, in its words
+  std::string text;  // a refusal's text, or empty for a chunk error with code 1
+  // For a chunk error: the memo's line saying which chunk is missing, with "PATH" for the path.
+  std::string missing = "";
 };
+
+std::string WithPath(std::string line, const std::string& path) {
+  return line.replace(line.find("PATH"), 4, path);
+}
 
 TEST(OpenCommand, MalformedAndUnsupportedFilesAreRefusedAndReplaceNothing) {
   const std::vector<std::int16_t> s = PatternSamples(64);
   const RiffChunkSpec fmt = FmtChunk(1, 2, 44100, 16);
   RiffChunkSpec hugeFmt = fmt;
   hugeFmt.declaredSize = 0xFFFFFFF0u;
-  const std::string kNoRiff = "not a RIFF WAVE file (no RIFF chunk):";
-  const std::string kNoFmt = "no \"fmt \" chunk in the RIFF chunk of";
-  const std::string kNoData = "no \"data\" chunk after the \"fmt \" chunk in";
+  const std::string kNoRiff =
+      "PATH は RIFF WAVE ファイルではありません（RIFF チャンクがありません）。";
+  const std::string kNoFmt = "PATH の RIFF チャンクに「fmt 」チャンクがありません。";
+  const std::string kNoData = "PATH には「fmt 」チャンクの後に「data」チャンクがありません。";
   const Refusal cases[] = {
       {"empty file", {}, "", kNoRiff},
       {"no RIFF chunk", {'J', 'U', 'N', 'K', 2, 0, 0, 0, 1, 2}, "", kNoRiff},
@@ -158,7 +164,7 @@ TEST(OpenCommand, MalformedAndUnsupportedFilesAreRefusedAndReplaceNothing) {
       EXPECT_EQ(w.dialogs.shown[0].text, "エラーコード: 1");
       EXPECT_EQ(w.dialogs.shown[0].title, "MMIO エラー");
       EXPECT_EQ(MemoAfterStart(w),
-                (std::vector<std::string>{path, "", kReadError, c.missing + " " + path}));
+                (std::vector<std::string>{path, "", kReadError, WithPath(c.missing, path)}));
     } else {
       EXPECT_EQ(w.dialogs.shown[0].text, c.text);
       EXPECT_EQ(w.dialogs.shown[0].title, "Sonoquill");

@@ -26,6 +26,7 @@
 
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_glyph_source.h"
+#include "desktop/title_bar_frame.h"
 #include "platform/gdi/canvas.h"
 #include "platform/os/cross_thread_poster.h"
 #include "platform/os/session_end_signal.h"
@@ -149,6 +150,53 @@ TEST(QtMessageBoxService, ABoxIsWideEnoughForItsTitleBesideTheTitleBarsButtons) 
     });
     boxes.Show(c.text, c.title, ui::MB_OK);
     EXPECT_GE(width, needed);
+  }
+}
+
+// Where the windows wear a title bar of ours (Wayland), a box wears it too: Qt's own would offer
+// a maximise button on a box of fixed size, and draw its title small at any scale.
+TEST(QtMessageBoxService, WithTheWindowsTitleBarABoxWearsItTooWithTheSystemMenuAndClose) {
+  ModalWatchdog watchdog;
+  desktop::QtMessageBoxService boxes(std::nullopt, /*ownTitleBar=*/true);
+  struct Seen {
+    bool framed = false;
+    QString title;
+    std::vector<QStyle::SubControl> buttons;
+    bool wholeUnderTheBar = false;
+  };
+  const struct {
+    unsigned flags;
+    int answer;
+  } cases[] = {{ui::MB_OK | ui::MB_ICONEXCLAMATION, ui::IDOK}, {ui::MB_YESNO, ui::IDNO}};
+  for (const auto& c : cases) {
+    Seen seen;
+    WhenModalShows([&](QWidget* modal) {
+      auto* frame = qobject_cast<desktop::TitleBarFrame*>(modal);
+      seen.framed = frame != nullptr && frame->isWindow();
+      if (frame == nullptr) {
+        modal->close();
+        return;
+      }
+      seen.title = frame->windowTitle();
+      seen.buttons = frame->Bar().Buttons();
+      // The style draws the title and each button offered.
+      for (const QStyle::SubControl part :
+           {QStyle::SC_TitleBarLabel, QStyle::SC_TitleBarSysMenu, QStyle::SC_TitleBarCloseButton}) {
+        EXPECT_FALSE(frame->Bar().PartRect(part).isEmpty()) << "part " << part;
+      }
+      auto* box = frame->findChild<QMessageBox*>();
+      seen.wholeUnderTheBar = box != nullptr && box->pos() == frame->ClientPos() &&
+                              frame->height() == frame->ClientPos().y() + box->height() + 1;
+      // Its close button answers as the box's own escape button does.
+      frame->Bar().Activate(QStyle::SC_TitleBarCloseButton);
+    });
+    EXPECT_EQ(boxes.Show("エラーコード: 1", "MMIO エラー", c.flags), c.answer);
+    EXPECT_TRUE(seen.framed) << "the box stands in a frame of ours";
+    EXPECT_EQ(seen.title, QStringLiteral("MMIO エラー"));
+    EXPECT_EQ(seen.buttons, (std::vector<QStyle::SubControl>{QStyle::SC_TitleBarSysMenu,
+                                                             QStyle::SC_TitleBarCloseButton}))
+        << "no minimise or maximise on a modal box";
+    EXPECT_TRUE(seen.wholeUnderTheBar);
   }
 }
 
@@ -330,6 +378,42 @@ TEST(QtFileDialogService, TheOpenDialogGivesTheChosenPathAndRefusesOneTooLongFor
   });
   EXPECT_EQ(files.AskOpen(kWaveOptions), std::nullopt);
   EXPECT_TRUE(warned);
+}
+
+TEST(QtFileDialogService, BothDialogsStartInTheGivenFolderElseTheWorkingFolder) {
+  ModalWatchdog watchdog;
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "last");
+  const QString last = InDir(dir, "last");
+  desktop::QtFileDialogService files;
+  struct Seen {
+    QString folder;
+    QString name;
+  } seen;
+  const auto look = [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    seen = {QDir(dialog->directory()).canonicalPath(),
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text()};
+    dialog->reject();
+  };
+  ui::FileDialogOptions options = kWaveOptions;
+
+  WhenModalShows(look);
+  EXPECT_EQ(files.AskOpen(options), std::nullopt);
+  EXPECT_EQ(seen.folder, QDir::current().canonicalPath());
+
+  options.initialFolder = last.toStdString();
+  WhenModalShows(look);
+  EXPECT_EQ(files.AskOpen(options), std::nullopt);
+  EXPECT_EQ(seen.folder, QDir(last).canonicalPath());
+
+  // A name chosen in another folder earlier: the name alone, in the folder given.
+  options.initialName = (dir.path() / "old" / "鳥.wav").string();
+  WhenModalShows(look);
+  EXPECT_FALSE(files.AskSave(options).confirmed);
+  EXPECT_EQ(seen.folder, QDir(last).canonicalPath());
+  EXPECT_EQ(seen.name, QStringLiteral("鳥.wav"));
 }
 
 // Whether every column of the dialog's list of files is as wide as its header and its texts.

@@ -78,6 +78,10 @@ items_ja="$(description_items ja)"
   fail "the catalog's ja description does not hold $untranslated paragraphs and items:"$'\n'"$items_ja"
 ! LC_ALL=C.UTF-8 grep -vqP "$japanese" <<<"$items_ja" ||
   fail "the catalog's ja description holds untranslated text:"$'\n'"$items_ja"
+# Software centres show only the description: it names what the program makes besides sound.
+for text in 'picture strip' 'wavetable' '--draw' '--render' '--wavetable' '--play'; do
+  grep -qF -- "$text" <<<"$items_c" || fail "the catalog's description does not mention $text"
+done
 
 manpage="$prefix/share/man/man1/sonoquill.1.gz"
 test -f "$manpage" || fail "manual page man1/sonoquill.1.gz missing"
@@ -93,8 +97,8 @@ lexgrog "$manpage" | grep -qF '"sonoquill - ' ||
 rendered="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$manpage")"
 # What a user looks up must be there, in the page as printed.
 for text in 'sonoquill [FILE]' '--version' '--help' 'EXIT STATUS' 'XDG_RUNTIME_DIR' \
-  'Sonoquill.lock' 'すでに起動しています。' 'Ctrl+G' '--wavetable' '--render' '--draw' \
-  '--from-wavetable'; do
+  'Sonoquill.lock' 'すでに起動しています。' 'Ctrl+G' '--wavetable' '--render' '--draw' '--play' \
+  '--from-wavetable' 'QtProject.conf'; do
   grep -qF -- "$text" <<<"$rendered" || fail "the manual page does not show $text"
 done
 

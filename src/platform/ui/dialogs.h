@@ -40,6 +40,8 @@ struct FileDialogOptions {
   FileFilter filter;
   std::string defaultExtension;  // appended when the chosen name has none
   std::string initialName;       // the name the save dialog starts from
+  // The folder the dialog starts in; empty for the working folder.
+  std::string initialFolder = {};
 };
 
 // What a save dialog leaves in its name field, and whether the user confirmed it.
