@@ -112,7 +112,7 @@ TEST(PopupMenu, ARightClickOnTheLogOpensTheMainWindowsMenu) {
   QMenu* menu = d.window1.PopupMenuWidget();
   ASSERT_NE(menu, nullptr) << "the log's own text menu opened instead";
   EXPECT_TRUE(menu->isVisible());
-  EXPECT_EQ(menu->actions().size(), 17);
+  EXPECT_EQ(menu->actions().size(), 18);
   menu->close();
 }
 
