@@ -700,6 +700,10 @@ def window_and_command_line(session, user, options):
     # The Open runs on the windows' thread: the clicks below wait in the queue until it ends.
     user.click(TRACK_BAR_HANDLE)
     user.keys("Home", "Right")
+    # The track bar says the second it chose before 決定 loads it.
+    chosen = "再生位置 1秒"
+    user.wait_tree("the track bar at second 1", lambda t: accessibility.find(
+        accessibility.window(t, "Sonoquill") or [], role="label", name=chosen))
     user.click(CONFIRM)
     user.click(GENERATE)
     user.file_dialog(user.shortcut("ctrl+s"), saved)
