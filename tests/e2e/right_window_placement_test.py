@@ -115,10 +115,18 @@ def main():
             first = check_shown(user, right, (width, height), "chosen ステレオ")
 
             # Closed as a user closes it, through the window manager (openbox binds Alt+F4).
-            user.xdotool("windowactivate", "--sync", right)
-            user.keys("alt+F4")
-            wait_for("the right-channel window to hide",
-                     lambda: right not in user.visible_windows(), 10)
+            # A key pressed while openbox is still taking the window's activation may go to no
+            # one on a busy machine: pressed again, as a user would.
+            for attempt in range(3):
+                user.xdotool("windowactivate", "--sync", right)
+                user.keys("alt+F4")
+                try:
+                    wait_for("the right-channel window to hide",
+                             lambda: right not in user.visible_windows(), 5)
+                    break
+                except SessionError:
+                    if attempt == 2:
+                        raise
             user.xdotool("windowactivate", "--sync", user.main)
             user.menu(MENU_RCH)
             wait_for("the right-channel window again", lambda: right in user.visible_windows(),
