@@ -49,10 +49,16 @@ TForm3::TForm3(const AppState& app, commands::Instrument& instrument)
   TrackBar1.OnChange = [this] { TrackBar1Change(); };
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   TrackBar2.OnChange = [this] { TrackBar2Change(); };
-  Image1.OnMouseDown = [this](ui::MouseButton b, int x, int y) { player.KeysMouseDown(b, x, y); };
+  Image1.OnMouseDown = [this](ui::MouseButton b, int x, int y) {
+    player.KeysMouseDown(b, x, y);
+    Timer1.SetInterval(player.TickInterval());
+  };
   Image1.OnMouseMove = [this](int x, int y) { player.KeysMouseMove(x, y); };
   Image1.OnMouseUp = [this](ui::MouseButton b, int x, int y) { player.KeysMouseUp(b, x, y); };
-  OnKeyDown = [this](const std::string& key, bool autoRepeat) { player.KeyDown(key, autoRepeat); };
+  OnKeyDown = [this](const std::string& key, bool autoRepeat) {
+    player.KeyDown(key, autoRepeat);
+    Timer1.SetInterval(player.TickInterval());
+  };
   OnKeyUp = [this](const std::string& key) { player.KeyUp(key); };
   OnFocusLost = [this] { player.FocusLost(); };
   OnClose = [this] {
@@ -63,6 +69,11 @@ TForm3::TForm3(const AppState& app, commands::Instrument& instrument)
   TabOrder = {&Button1, &Button2, &TrackBar1, &CheckBox1, &TrackBar2};
   AddButtonShortcut(Button1, "PgDown");
   AddButtonShortcut(Button2, "PgUp");
+}
+
+void TForm3::Wake() {
+  player.Wake();
+  Timer1.SetInterval(commands::KeyboardPlayer::kBusyIntervalMs);
 }
 
 void TForm3::Open() {

@@ -16,8 +16,6 @@ class TForm3 : public ui::Form {
  public:
   TForm3(const AppState& app, commands::Instrument& instrument);
 
-  static constexpr int kTimerIntervalMs = 30;
-
   ui::Image Image1;    // the keys
   ui::Label Label7;    // how to play
   ui::Label Label1;    // the octave
@@ -31,15 +29,21 @@ class TForm3 : public ui::Form {
   ui::Label Label6;  // the saturation sign
   ui::Label Label4;  // MIDI
   ui::Label Label5;  // the route
-  ui::Timer Timer1{kTimerIntervalMs};
+  ui::Timer Timer1{commands::KeyboardPlayer::kBusyIntervalMs};
 
   commands::KeyboardPlayer player;
 
   // Shows the window in front, the instrument started.
   void Open();
 
+  // A MIDI message arrived in the quiet: the stream starts, the timer goes at its quick pace.
+  void Wake();
+
   void FormClose() { player.Closed(); }
-  void Timer1Timer() { player.Tick(); }
+  void Timer1Timer() {
+    player.Tick();
+    Timer1.SetInterval(player.TickInterval());
+  }
   void Button1Click() { player.OctaveDown(); }
   void Button2Click() { player.OctaveUp(); }
   void TrackBar1Change() { player.PositionChanged(); }

@@ -180,6 +180,9 @@ long TForm1::WndProc(const ui::Message& m) {
     case ui::MM_WOM_DONE:
       OnWaveOutDone();
       return 0;
+    case ui::WM_APP_INSTRUMENT_WAKE:
+      keyboard.Wake();
+      return 0;
     default:
       return DefaultHandler(m);
   }

@@ -1,5 +1,6 @@
 #include "commands/instrument_commands.h"
 
+#include <algorithm>
 #include <string>
 
 #include "commands/segment_files.h"
@@ -76,6 +77,10 @@ void Instrument::Release(int note) {
   int& holds = holds_[static_cast<std::size_t>(note)];
   if (holds == 0) return;
   if (--holds == 0) Post(kNoteOff, note, 0);
+}
+
+bool Instrument::AnyHeld() const {
+  return std::any_of(holds_.begin(), holds_.end(), [](int holds) { return holds > 0; });
 }
 
 bool Instrument::Held(int note) const {

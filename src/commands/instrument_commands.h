@@ -44,6 +44,9 @@ class Instrument {
   void Press(int note);
   void Release(int note);
   bool Held(int note) const;
+  bool AnyHeld() const;
+  // A MIDI message arrived while everything was quiet: the host starts its stream now.
+  void Wake() { PollHost(); }
 
   // 1.0 (picture 1) to 10.0; 0 to 1.
   void SetPosition(double position) { engine_.SetPosition(position); }

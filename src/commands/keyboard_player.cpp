@@ -200,6 +200,11 @@ void KeyboardPlayer::ShowConnections() {
   ticksToConnections_ = kConnectionTicks;
 }
 
+int KeyboardPlayer::TickInterval() const {
+  const bool quiet = instrument_.Engine().Idle() && !instrument_.AnyHeld() && saturationLeft_ == 0;
+  return quiet ? kQuietIntervalMs : kBusyIntervalMs;
+}
+
 void KeyboardPlayer::Tick() {
   instrument_.CheckRate();
   if (controls_.follow.Checked()) FollowSelection();

@@ -54,6 +54,12 @@ class KeyboardPlayer {
   // Whether the timer still has work: while the window is open, and while the instrument plays
   // for MIDI, which follows the selected picture and the stream's rate with the window closed.
   bool NeedsTicks() const { return open_ || instrument_.Started(); }
+  // The timer's pace: quick while anything sounds, is held or shows; slow in silence, which a
+  // key or a MIDI message ends at once.
+  static constexpr int kBusyIntervalMs = 30;
+  static constexpr int kQuietIntervalMs = 250;
+  int TickInterval() const;
+  void Wake() { instrument_.Wake(); }
 
   // A repeated press does not sound the note again; a key already held does nothing.
   void KeyDown(const std::string& key, bool autoRepeat);

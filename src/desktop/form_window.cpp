@@ -149,6 +149,7 @@ void FormWindow::BuildTimers() {
     });
     const auto sync = [model, guard = QPointer<QTimer>(timer)] {
       if (!guard) return;
+      if (guard->interval() != model->Interval()) guard->setInterval(model->Interval());
       if (model->Enabled()) {
         if (!guard->isActive()) guard->start();
       } else {

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   }
   try {
     ui::MessageQueue queue;
-    os::CrossThreadPoster mainWindowPoster(queue, {ui::MM_WOM_DONE, ui::WM_QUERYENDSESSION});
+    os::CrossThreadPoster mainWindowPoster(
+        queue, {ui::MM_WOM_DONE, ui::WM_QUERYENDSESSION, ui::WM_APP_INSTRUMENT_WAKE});
     os::InstallSessionEndSignal(mainWindowPoster);
     // The handler must be gone before the poster it posts through, on every way out.
     struct SignalScope {
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     // One output stream for the run: the loop plays on it, and so does the instrument.
     sound::OutputStream stream;
     sound::StreamWaveOut waveOut(stream);
-    sound::StreamInstrumentHost instrumentHost(stream);
+    sound::StreamInstrumentHost instrumentHost(stream, &mainWindowPoster);
     os::LinuxVersionQuery version;
     os::DetachedLauncher launcher;
     desktop::QtScreenUpdater screen;

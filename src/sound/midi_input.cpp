@@ -122,9 +122,17 @@ void MidiInput::Poll() {
   lastConnections_ = std::move(now);
 }
 
+void MidiInput::ArmWake(ui::MessagePoster* waker) {
+  waker_.store(waker, std::memory_order_release);
+}
+
 void MidiInput::Receive(const std::vector<unsigned char>& message) noexcept {
   audio::MidiSink* sink = sink_.load(std::memory_order_acquire);
   if (sink == nullptr) return;
+  // The poster only bumps a counter and an eventfd: fit for this thread.
+  if (ui::MessagePoster* waker = waker_.exchange(nullptr, std::memory_order_acq_rel)) {
+    waker->Post(ui::WM_APP_INSTRUMENT_WAKE);
+  }
   std::size_t i = 0;
   while (i < message.size()) {
     std::uint8_t status = message[i];

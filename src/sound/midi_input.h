@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/instrument_host.h"
+#include "platform/ui/message.h"
 #include "sound/jack_graph.h"
 
 class RtMidiIn;
@@ -31,6 +32,9 @@ class MidiInput {
   audio::MidiInputState State() const;
   // User-interface thread: a sender that went away leaves no note sounding.
   void Poll();
+  // User-interface thread: the next message that arrives also posts WM_APP_INSTRUMENT_WAKE
+  // through `waker`, once, so that a stream at rest starts at once and not at a slow tick.
+  void ArmWake(ui::MessagePoster* waker);
   // Messages that did not fit the instrument's queue, or had no status to go with.
   std::uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -51,6 +55,7 @@ class MidiInput {
   int polls_ = 0;
   std::uint8_t runningStatus_ = 0;
   std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<ui::MessagePoster*> waker_{nullptr};
 };
 
 }  // namespace sound

@@ -29,13 +29,16 @@ void StreamInstrumentHost::StopInstrument(audio::Source& source) {
 }
 
 // A stream that runs with nothing to play still wakes the system hundreds of times a second: after
-// a while of silence it rests, and the next event wakes it. A note then starts one poll late.
+// a while of silence it rests, and the next event wakes it: a key of the window at once, a MIDI
+// message through the waker.
 std::string StreamInstrumentHost::Poll() {
   midi_.Poll();
+  const bool idle = stream_.Mixer().AllIdle();
+  if (idle) midi_.ArmWake(waker_);
   if (resting_) {
-    if (!stream_.Mixer().AllIdle()) {
+    if (!idle) {
       resting_ = false;
-      idlePolls_ = 0;
+      silentSince_.reset();
       if (const int error = stream_.Start(); error != paNoError) {
         return OutputStream::ErrorText(error);
       }
@@ -43,8 +46,12 @@ std::string StreamInstrumentHost::Poll() {
     return {};
   }
   if (stream_.IsRunning() && stream_.IsAlive()) {
-    idlePolls_ = stream_.Mixer().AllIdle() ? idlePolls_ + 1 : 0;
-    if (idlePolls_ >= kIdlePollsBeforeRest) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!idle) {
+      silentSince_.reset();
+    } else if (!silentSince_) {
+      silentSince_ = now;
+    } else if (now - *silentSince_ >= kSilenceBeforeRest) {
       stream_.Stop();
       resting_ = true;
     }

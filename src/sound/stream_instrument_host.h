@@ -2,6 +2,9 @@
 // opening it when the loop has not, and its MIDI input feeds the engine.
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include "platform/audio/instrument_host.h"
 #include "sound/midi_input.h"
 #include "sound/output_stream.h"
@@ -10,7 +13,9 @@ namespace sound {
 
 class StreamInstrumentHost : public audio::InstrumentHost {
  public:
-  explicit StreamInstrumentHost(OutputStream& stream) : stream_(stream) {}
+  // `waker` carries WM_APP_INSTRUMENT_WAKE to the user-interface thread; may be null.
+  explicit StreamInstrumentHost(OutputStream& stream, ui::MessagePoster* waker = nullptr)
+      : stream_(stream), waker_(waker) {}
 
   std::string StartInstrument(audio::Source& source, audio::MidiSink& midi) override;
   void StopInstrument(audio::Source& source) override;
@@ -18,8 +23,8 @@ class StreamInstrumentHost : public audio::InstrumentHost {
   audio::SoundRoute Route() const override { return stream_.Route(); }
   audio::MidiInputState Midi() const override { return midi_.State(); }
   std::string Poll() override;
-  // Polls of silence before the stream rests: about two seconds at the window's pace.
-  static constexpr int kIdlePollsBeforeRest = 60;
+  // Silence before the stream rests.
+  static constexpr std::chrono::milliseconds kSilenceBeforeRest{2000};
 
   const MidiInput& Input() const { return midi_; }
 
@@ -28,7 +33,8 @@ class StreamInstrumentHost : public audio::InstrumentHost {
   MidiInput midi_;
   bool lost_ = false;     // the stream stopped by itself, and the log was told
   bool resting_ = false;  // stopped here while nothing played
-  int idlePolls_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> silentSince_;
+  ui::MessagePoster* waker_;
 };
 
 }  // namespace sound

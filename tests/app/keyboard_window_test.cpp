@@ -277,6 +277,28 @@ TEST(KeyboardWindow, ASenderThatGoesAwayLeavesNothingSoundingAndALostStreamIsSai
             (std::vector<std::string>{"鍵盤の音が止まりました：the JACK server went away"}));
 }
 
+// The timer goes at a quick pace while anything sounds or is held, slowly in silence; a key or a
+// MIDI message that arrives in the quiet makes it quick at once, and the host is polled so that
+// its resting stream starts.
+TEST(KeyboardWindow, TheTimerSlowsInSilenceAndAKeyOrAMidiMessageQuickensIt) {
+  TestWorld w;
+  w.form1.KeyboardItem.Click();
+  w.form3.Timer1.Tick();
+  EXPECT_EQ(w.form3.Timer1.Interval(), commands::KeyboardPlayer::kQuietIntervalMs);
+  w.form3.KeyDown("Z");
+  EXPECT_EQ(w.form3.Timer1.Interval(), commands::KeyboardPlayer::kBusyIntervalMs);
+  w.instrumentHost.Pull(512);
+  w.form3.KeyUp("Z");
+  w.instrumentHost.Pull(48000 / 10);  // past the release
+  w.form3.Timer1.Tick();
+  EXPECT_EQ(w.form3.Timer1.Interval(), commands::KeyboardPlayer::kQuietIntervalMs);
+
+  const int polls = w.instrumentHost.polls;
+  w.form1.WndProc({&w.form1, ui::WM_APP_INSTRUMENT_WAKE, 0, 0});
+  EXPECT_EQ(w.form3.Timer1.Interval(), commands::KeyboardPlayer::kBusyIntervalMs);
+  EXPECT_GT(w.instrumentHost.polls, polls);
+}
+
 TEST(KeyboardWindow, ThePositionFollowsTheSelectedPictureUnlessToldOtherwise) {
   TestWorld w;
   w.form1.KeyboardItem.Click();

@@ -11,6 +11,8 @@ constexpr unsigned WM_CLOSE = 16;
 constexpr unsigned WM_QUERYENDSESSION = 17;
 constexpr unsigned WM_SYSCOMMAND = 274;
 constexpr unsigned MM_WOM_DONE = 957;
+// The program's own: a MIDI message arrived while the instrument's stream rested.
+constexpr unsigned WM_APP_INSTRUMENT_WAKE = 0x8001;
 
 struct Message;
 

@@ -13,6 +13,11 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
 
   int Interval() const { return interval_; }
+  void SetInterval(int intervalMs) {
+    if (interval_ == intervalMs) return;
+    interval_ = intervalMs;
+    if (OnChanged) OnChanged();
+  }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -24,7 +29,7 @@ class Timer {
     if (enabled_ && OnTimer) OnTimer();
   }
   std::function<void()> OnTimer;
-  // One observer: the front-end's timer, which starts and stops with it.
+  // One observer: the front-end's timer, which starts, stops and changes its pace with it.
   std::function<void()> OnChanged;
 
  private:
