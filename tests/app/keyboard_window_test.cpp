@@ -268,12 +268,11 @@ TEST(KeyboardWindow, ASenderThatGoesAwayLeavesNothingSoundingAndALostStreamIsSai
   w.instrumentHost.Pull(48000 / 10);
   EXPECT_EQ(w.form1.instrument.Engine().SoundingVoices(), 0);
 
-  const std::size_t lines = w.form1.Memo1.Lines().size();
+  const LogSince log(w.form1);
   w.instrumentHost.lost = "the JACK server went away";
   w.form3.Timer1.Tick();
   w.form3.Timer1.Tick();
-  const std::vector<std::string>& log = w.form1.Memo1.Lines();
-  EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(lines), log.end()),
+  EXPECT_EQ(log.Lines(),
             (std::vector<std::string>{"鍵盤の音が止まりました：the JACK server went away"}));
 }
 

@@ -16,23 +16,6 @@
 
 namespace {
 
-// The memo lines a command added.
-struct LogSince {
-  explicit LogSince(const TForm1& f) : form(f), before(f.Memo1.Lines().size()) {}
-  std::vector<std::string> Lines() const {
-    const auto& lines = form.Memo1.Lines();
-    return {lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()};
-  }
-  const TForm1& form;
-  std::size_t before;
-};
-
-std::vector<gdi::Picture> StoredPictures(EditorForm& f) {
-  std::vector<gdi::Picture> out;
-  for (int i = 0; i < kSegmentCount; ++i) out.push_back(Thumb(f, i));
-  return out;
-}
-
 // Strokes in several pictures of the window, the canvas left on picture `last`.
 void DrawStrokes(EditorForm& f, int seed, int last) {
   for (const int k : {0, 4, last}) {

@@ -14,22 +14,6 @@
 
 namespace {
 
-struct LogSince {
-  explicit LogSince(const TForm1& f) : form(f), before(f.Memo1.Lines().size()) {}
-  std::vector<std::string> Lines() const {
-    const auto& lines = form.Memo1.Lines();
-    return {lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()};
-  }
-  const TForm1& form;
-  std::size_t before;
-};
-
-std::vector<gdi::Picture> StoredPictures(EditorForm& f) {
-  std::vector<gdi::Picture> out;
-  for (int i = 0; i < kSegmentCount; ++i) out.push_back(Thumb(f, i));
-  return out;
-}
-
 // `frames` frames of `size` samples, each a sine of its own height.
 std::vector<std::int16_t> Frames(int frames, int size) {
   std::vector<std::int16_t> samples;

@@ -27,6 +27,12 @@ gdi::Picture& Thumb(EditorForm& f, int i) {
   return f.editor.SegmentThumbnails[static_cast<std::size_t>(i)]->Picture();
 }
 
+std::vector<gdi::Picture> StoredPictures(EditorForm& f) {
+  std::vector<gdi::Picture> out;
+  for (int i = 0; i < kSegmentCount; ++i) out.push_back(Thumb(f, i));
+  return out;
+}
+
 void Drag(EditorForm& f, std::initializer_list<gdi::Point> points, ui::MouseButton b) {
   auto it = points.begin();
   f.Image1.MouseDown(b, it->x, it->y);

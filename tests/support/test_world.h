@@ -92,6 +92,19 @@ void SetLoadedFile(AppState& app, std::uint16_t channels, std::uint32_t rate,
 
 // The stored picture of segment i of a window.
 gdi::Picture& Thumb(EditorForm& f, int i);
+// Copies of a window's ten stored pictures.
+std::vector<gdi::Picture> StoredPictures(EditorForm& f);
+
+// The memo lines a command added: taken before it, read after it.
+struct LogSince {
+  explicit LogSince(const TForm1& f) : form(f), before(f.Memo1.Lines().size()) {}
+  std::vector<std::string> Lines() const {
+    const auto& lines = form.Memo1.Lines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()};
+  }
+  const TForm1& form;
+  std::size_t before;
+};
 
 // A press at the first point, moves through the others and the release at the last, on the
 // window's canvas.
