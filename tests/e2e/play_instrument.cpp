@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
               state.available ? state.portName.c_str() : "(no MIDI)");
   std::fflush(stdout);
 
+  int code = 0;
   const auto end = std::chrono::steady_clock::now() +
                    std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   while (std::chrono::steady_clock::now() < end) {
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
     // As the window's timer does: the stream rests while nothing plays.
     if (const std::string lost = host.Poll(); !lost.empty()) {
       std::fprintf(stderr, "play_instrument: %s\n", lost.c_str());
-      return 1;
+      code = 1;
+      break;
     }
   }
   std::printf("played %llu frames; loop underruns %llu; MIDI dropped %llu; saturated blocks %llu\n",
@@ -158,7 +160,9 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(device.UnderrunCount()),
               static_cast<unsigned long long>(host.Input().Dropped()),
               static_cast<unsigned long long>(engine.SaturatedBlocks()));
+  // The loop and the instrument leave the mix before their buffers and the engine go, also when
+  // the stream's server went away.
   device.Shutdown();
-  host.StopInstrument(source);  // before the engine and its source go
-  return 0;
+  host.StopInstrument(source);
+  return code;
 }
