@@ -19,11 +19,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from desktop_session import DesktopSession  # noqa: E402
 from user_flows import User  # noqa: E402
+from playback_cost_bench import TICKS, cpu_ticks  # noqa: E402
 
 
 def cpu_seconds(pid):
-    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return cpu_ticks(pid) / TICKS
 
 
 def idle_share(pid, seconds):

@@ -22,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from jack_session import JackSession  # noqa: E402
+from playback_cost_bench import TICKS, cpu_ticks  # noqa: E402
 
 RATE = 48000
 PERIOD = 256
@@ -51,8 +52,7 @@ def server_name():
 
 
 def cpu_seconds(pid):
-    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return cpu_ticks(pid) / TICKS
 
 
 def start(jack, command, midi, out):

@@ -171,7 +171,7 @@ void Engine::NoteOn(int channel, int note, int velocity) noexcept {
     }
   }
   if (slot == nullptr) return;
-  const double rate = current_ != nullptr ? current_->SampleRate() : 48000.0;
+  const double rate = PlayingRate();
   *slot = Voice{};
   slot->stage = Stage::Attack;
   slot->channel = static_cast<std::uint8_t>(channel);
@@ -185,7 +185,7 @@ void Engine::NoteOn(int channel, int note, int velocity) noexcept {
 
 void Engine::Release(Voice& voice, double seconds) noexcept {
   if (voice.stage == Stage::Off) return;
-  const double rate = current_ != nullptr ? current_->SampleRate() : 48000.0;
+  const double rate = PlayingRate();
   voice.stage = Stage::Release;
   voice.keyDown = false;
   voice.sustained = false;

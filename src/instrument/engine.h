@@ -85,6 +85,11 @@ class Engine {
     bool sustain = false;
   };
 
+  // The rate of the tables playing, which sets how many frames a stage of the envelope lasts;
+  // before the first tables, the rate most streams run at.
+  double PlayingRate() const noexcept {
+    return current_ != nullptr ? current_->SampleRate() : 48000.0;
+  }
   const NoteEvent* Earliest() noexcept;
   void Apply(const NoteEvent& event) noexcept;
   void NoteOn(int channel, int note, int velocity) noexcept;
