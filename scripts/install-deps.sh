@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_and_run=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config gettext
   qt6-base-dev qt6-svg-dev qt6-translations-l10n
   portaudio19-dev libasound2-dev libasound2-plugins libpng-dev
   libfftw3-dev librtmidi-dev libjack-jackd2-dev libsndfile1-dev

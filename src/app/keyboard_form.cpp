@@ -1,7 +1,11 @@
 #include "app/keyboard_form.h"
 
+#include "words/tr.h"
+
+using words::Tr;
+
 TForm3::TForm3(const AppState& app, commands::Instrument& instrument)
-    : ui::Form("Form3", "Sonoquill - 鍵盤", commands::kKeyboardWidth + 16, 310),
+    : ui::Form("Form3", Tr("Sonoquill - 鍵盤"), commands::kKeyboardWidth + 16, 310),
       Image1(this, "Image1"),
       Label7(this, "Label7"),
       Label1(this, "Label1"),
@@ -19,25 +23,25 @@ TForm3::TForm3(const AppState& app, commands::Instrument& instrument)
              {Image1, Label1, Label2, TrackBar1, CheckBox1, Label3, TrackBar2, Label4, Label5,
               Label6}) {
   Image1.SetBounds(8, 8, commands::kKeyboardWidth, commands::kKeyboardHeight);
-  Image1.SetAccessibleName("鍵盤");
+  Image1.SetAccessibleName(Tr("鍵盤"));
   Image1.SetRole(ui::AccessibleRole::Picture);
   Label7.SetBounds(8, 136, 560, 12);
   Label7.SetCaption(
-      "鍵盤に書かれた文字のキーとマウスで演奏できます。オクターブは PageDown / PageUp "
-      "で変わります。");
+      Tr("鍵盤に書かれた文字のキーとマウスで演奏できます。オクターブは PageDown / PageUp "
+         "で変わります。"));
   Label1.SetBounds(8, 166, 84, 12);
   Button1.SetBounds(96, 160, 100, 25);
-  Button1.SetCaption("オクターブ下げ");
+  Button1.SetCaption(Tr("オクターブ下げ"));
   Button2.SetBounds(200, 160, 100, 25);
-  Button2.SetCaption("オクターブ上げ");
+  Button2.SetCaption(Tr("オクターブ上げ"));
   Label2.SetBounds(8, 202, 84, 12);
   TrackBar1.SetBounds(96, 198, 201, 21);
-  TrackBar1.SetAccessibleName("イメージ");
+  TrackBar1.SetAccessibleName(Tr("イメージ"));
   CheckBox1.SetBounds(312, 198, 180, 21);
-  CheckBox1.SetCaption("選択中の画像に従う");
+  CheckBox1.SetCaption(Tr("選択中の画像に従う"));
   Label3.SetBounds(8, 234, 84, 12);
   TrackBar2.SetBounds(96, 230, 201, 21);
-  TrackBar2.SetAccessibleName("音量");
+  TrackBar2.SetAccessibleName(Tr("音量"));
   Label6.SetBounds(312, 234, 60, 12);
   Label4.SetBounds(8, 266, 560, 12);
   Label5.SetBounds(8, 286, 560, 12);

@@ -1,5 +1,11 @@
 #include "app/main_form.h"
 
+#include "words/tr.h"
+
+using words::Format;
+
+using words::Tr;
+
 namespace {
 const EditorLayout kMainLayout{"K6", "K7", 479, {150, 150, 300}, 161, 496, 368};
 constexpr unsigned kVersionCommand = 100;
@@ -16,15 +22,15 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
       RadioGroup1(this, "RadioGroup1", {"10 msec", "100 msec"}, 2, 1),
       Button3(this, "Button3"),
       Button4(this, "Button4"),
-      RadioGroup2(this, "RadioGroup2", {"モノラル", "ステレオ"}, 2, 0),
+      RadioGroup2(this, "RadioGroup2", {Tr("モノラル"), Tr("ステレオ")}, 2, 0),
       TrackBar1(this, "TrackBar1"),
       Button5(this, "Button5"),
-      K3("K3", "新規作成"),
-      K4("K4", "開く..."),
-      K5("K5", "保存..."),
+      K3("K3", Tr("新規作成")),
+      K4("K4", Tr("開く...")),
+      K5("K5", Tr("保存...")),
       N2("N2", "-", true),
-      K1("K1", "ボリュームコントロール"),
-      K2("K2", "オーディオのプロパティ"),
+      K1("K1", Tr("ボリュームコントロール")),
+      K2("K2", Tr("オーディオのプロパティ")),
       N1("N1", "-", true),
       Rch1("Rch1", "Rch"),
       N3("N3", "-", true),
@@ -52,26 +58,26 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   EndsProgramWhenClosed = true;
 
   Label3.SetBounds(344, 440, 70, 12);
-  Label3.SetCaption("再生位置 0秒");
+  Label3.SetCaption(Format(Tr("再生位置 %d秒"), 0));
   Label4.SetBounds(608, 456, 114, 12);
   Label4.SetCaption("Sonoquill version 1.02");
   Button2.SetBounds(416, 264, 75, 25);
-  Button2.SetCaption("生成");
+  Button2.SetCaption(Tr("生成"));
   Memo1.SetBounds(536, 304, 193, 137);
   RadioGroup1.SetBounds(248, 256, 153, 33);
-  RadioGroup1.SetCaption("間隔");
+  RadioGroup1.SetCaption(Tr("間隔"));
   Button3.SetBounds(8, 416, 75, 25);
-  Button3.SetCaption("再生");
+  Button3.SetCaption(Tr("再生"));
   Button4.SetBounds(112, 416, 75, 25);
-  Button4.SetCaption("停止");
+  Button4.SetCaption(Tr("停止"));
   RadioGroup2.SetBounds(96, 256, 145, 33);
-  RadioGroup2.SetCaption("チャンネル");
+  RadioGroup2.SetCaption(Tr("チャンネル"));
   TrackBar1.SetBounds(264, 416, 201, 21);
   Button5.SetBounds(272, 440, 57, 25);
-  Button5.SetCaption("決定");
+  Button5.SetCaption(Tr("決定"));
   // For a screen reader: the log, and the track bar by the words of the label beside it.
-  Memo1.SetAccessibleName("ログ");
-  TrackBar1.SetAccessibleName("再生位置");
+  Memo1.SetAccessibleName(Tr("ログ"));
+  TrackBar1.SetAccessibleName(Tr("再生位置"));
 
   for (ui::MenuItem* item :
        {&K3, &K4, &K5, &N2, &K1, &K2, &N1, &Rch1, &N3, &K6, &K7, &PictureFilesSeparator,
@@ -131,16 +137,16 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
   editor.OnCopyModeChosen = [this] {
     Memo1.Add("");
     Memo1.Add(
-        "キャンバス上でコピーしたい範囲をドラッグして下さい。右クリックメニューでコピーできます"
-        "。");
+        Tr("キャンバス上でコピーしたい範囲をドラッグして下さい。右クリックメニューでコピーできます"
+           "。"));
     Memo1.Add(
-        "貼り付けたイメージの確定は再度貼り付けを行うかキャンバス上をクリックする必要がありま"
-        "す。");
-    Memo1.Add("なお、貼り付けを実行した後の取り消しはできません。\r\n");
+        Tr("貼り付けたイメージの確定は再度貼り付けを行うかキャンバス上をクリックする必要がありま"
+           "す。"));
+    Memo1.Add(std::string(Tr("なお、貼り付けを実行した後の取り消しはできません。")) + "\r\n");
   };
 
   // Construction proper.
-  AppendSystemMenu(kVersionCommand, "ﾊﾞｰｼﾞｮﾝ情報");
+  AppendSystemMenu(kVersionCommand, Tr("ﾊﾞｰｼﾞｮﾝ情報"));
   ClearBlockSamples(app);
   Label4.SetCaption(app.VersionText);
   app.ClipboardImage = std::make_unique<ui::Image>(nullptr, "ClipboardImage");
@@ -148,12 +154,12 @@ TForm1::TForm1(AppState& appState, Services& servicesIn, TForm2& right)
 
 void TForm1::FormCreate() {
   Memo1.Clear();
-  Memo1.Add("キャンバス上で波形を描いて生成ボタンを押します。");
-  Memo1.Add("再生ボタンを押すと生成された音声が再生されます。");
+  Memo1.Add(Tr("キャンバス上で波形を描いて生成ボタンを押します。"));
+  Memo1.Add(Tr("再生ボタンを押すと生成された音声が再生されます。"));
   if (const auto version = services.version.Query()) {
     CheckOsVersion(app, version->major, version->minor, version->platformId);
   }
-  if (app.IsVistaOrLater) K1.SetCaption("音量ミキサー");
+  if (app.IsVistaOrLater) K1.SetCaption(Tr("音量ミキサー"));
   editor.InitCanvas();
   views.DrawGeneratedView(0, false);
 }

@@ -37,6 +37,9 @@ struct Windows {
   TForm1 form1;
 };
 
+// The line on stderr for a start without the single-instance guard, its folder refused.
+std::string RefusedFolderLine(const os::RuntimeFolderProblem& problem);
+
 // Returns the exit code: 0 also when another instance runs or an error escaped. `file`, the one
 // named on the command line, is opened once the main window shows. When another instance runs,
 // a start with a file hands it over to that instance and ends without a box; 1 when that

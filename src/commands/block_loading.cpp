@@ -8,6 +8,10 @@
 #include "commands/fault_texts.h"
 #include "platform/audio/interleaved.h"
 #include "render/segment_render.h"
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
 
 namespace commands {
 
@@ -51,12 +55,12 @@ void WakeSecondCore(std::optional<os::SecondCore>& core) {
 }  // namespace
 
 void BlockLoading::ShowChosenSecond() {
-  controls_.position.SetCaption("再生位置 " + std::to_string(settings_.ChosenSecond()) + "秒");
+  controls_.position.SetCaption(Format(Tr("再生位置 %d秒"), settings_.ChosenSecond()));
 }
 
 void BlockLoading::Load() {
   if (app_.LoadedDataBytes == 0) return;
-  controls_.log.Add("データ処理中...");
+  controls_.log.Add(Tr("データ処理中..."));
   ClearBlockSamples(app_);
   app_.SelectedSegment = 0;
   app_.SelectedSegmentR = 0;
@@ -85,7 +89,7 @@ void BlockLoading::Load() {
   right_.SetTimeLabels();
   left_.PicturesChanged();
   right_.PicturesChanged();
-  controls_.log.Add("完了！\r\n");
+  controls_.log.Add(std::string(Tr("完了！")) + "\r\n");
 }
 
 bool BlockLoading::CopyChosenSecond() {
@@ -103,16 +107,16 @@ bool BlockLoading::CopyChosenSecond() {
     }
   } catch (const std::exception&) {
     const int answer = boxes_.Show(
-        "例外エラーが発生しました。このまま続行すると致命的な症状に発展する可能性があります。"
-        "処理を中止しますか？",
+        Tr("例外エラーが発生しました。このまま続行すると致命的な症状に発展する可能性があります。"
+           "処理を中止しますか？"),
         window_.Caption(), ui::MB_YESNO | ui::MB_ICONSTOP);
     if (answer == ui::IDYES) {
       app_.LoadedDataBytes = 0;
       controls_.log.Add(
-          "例外エラーが発生したため処理を中止しました。新規作成を行い初期化して下さい。");
+          Tr("例外エラーが発生したため処理を中止しました。新規作成を行い初期化して下さい。"));
       return false;
     }
-    controls_.log.Add(kProcessingIncompleteText);
+    controls_.log.Add(Tr(kProcessingIncompleteText));
   }
   return true;
 }

@@ -9,35 +9,42 @@
 #include "commands/file_progress.h"
 #include "wavefile/save_routines.h"
 #include "wavefile/wave_loader.h"
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
 
 namespace commands {
 
 namespace {
 
-constexpr char kReadError[] = "WAVEファイル読み込みでエラーが発生しました。";
+constexpr char kReadError[] = N_("WAVEファイル読み込みでエラーが発生しました。");
 
 // The line under kReadError: which file, and what the chunk walk or the read found wrong.
 std::string ReadFailureDetail(const wavefile::FileError& error) {
-  const std::string& path = error.path;
+  const char* path = error.path.c_str();
   if (error.fault == wavefile::Fault::ReadFailed) {
-    return path + " の読み込み中にエラーが発生しました（" + SystemReason(error.systemError) +
-           "）。";
+    return Format(Tr("%s の読み込み中にエラーが発生しました（%s）。"), path,
+                  SystemReason(error.systemError).c_str());
   }
   if (error.fault == wavefile::Fault::ChunkNotFound) {
     if (error.chunk == "RIFF") {
-      return path + " は RIFF WAVE ファイルではありません（RIFF チャンクがありません）。";
+      return Format(Tr("%s は RIFF WAVE ファイルではありません（RIFF チャンクがありません）。"),
+                    path);
     }
-    if (error.chunk == "fmt ") return path + " の RIFF チャンクに「fmt 」チャンクがありません。";
+    if (error.chunk == "fmt ") {
+      return Format(Tr("%s の RIFF チャンクに「fmt 」チャンクがありません。"), path);
+    }
     if (error.chunk == "data") {
-      return path + " には「fmt 」チャンクの後に「data」チャンクがありません。";
+      return Format(Tr("%s には「fmt 」チャンクの後に「data」チャンクがありません。"), path);
     }
   }
-  return path + " を読み込めませんでした。";
+  return Format(Tr("%s を読み込めませんでした。"), path);
 }
 
 // What the open and save dialogs of WAV files are given: the filter and the default extension.
 ui::FileDialogOptions WaveFileDialogOptions(std::string initialName) {
-  return {{"Wave files (*.wav)", "*.wav"}, "wav", std::move(initialName)};
+  return {{Tr("Wave files (*.wav)"), "*.wav"}, "wav", std::move(initialName)};
 }
 
 }  // namespace
@@ -53,7 +60,7 @@ void FileCommands::OpenWaveFile(const std::string& path) {
   controls_.log.Add(app_.LoadedFileName + "\r\n");
 
   wavefile::Result<wavefile::LoadedWave> file = [&] {
-    FileProgress progress(controls_.status, services_.screen, "読み込み中...", progressDelay);
+    FileProgress progress(controls_.status, services_.screen, Tr("読み込み中..."), progressDelay);
     return wavefile::LoadWaveFile(app_.LoadedFileName, progress.Callback());
   }();
   if (!file) {
@@ -64,24 +71,24 @@ void FileCommands::OpenWaveFile(const std::string& path) {
     };
     switch (error.fault) {
       case wavefile::Fault::CannotOpen:
-        boxes.Show("Error Opening File.", "エラー", ui::MB_OK);
+        boxes.Show(Tr("Error Opening File."), Tr("エラー"), ui::MB_OK);
         return;
       case wavefile::Fault::NotSixteenBit:
-        refuse("16bitフォーマット以外のファイルは非対応です。");
+        refuse(Tr("16bitフォーマット以外のファイルは非対応です。"));
         return;
       case wavefile::Fault::RateTooHigh:
-        refuse("サンプリング周波数が " + std::to_string(wavefile::kMaxWaveRate) +
-               "Hz を超えるフォーマットのファイルは非対応です。");
+        refuse(Format(Tr("サンプリング周波数が %dHz を超えるフォーマットのファイルは非対応です。"),
+                      wavefile::kMaxWaveRate));
         return;
       case wavefile::Fault::RateZero:
-        refuse("サンプリング周波数が 0Hz のファイルは非対応です。");
+        refuse(Tr("サンプリング周波数が 0Hz のファイルは非対応です。"));
         return;
       case wavefile::Fault::UnsupportedChannels:
-        refuse("モノラル・ステレオ以外のファイルは非対応です。");
+        refuse(Tr("モノラル・ステレオ以外のファイルは非対応です。"));
         return;
       case wavefile::Fault::OutOfMemory:
       case wavefile::Fault::TooLarge:
-        refuse("メモリが不足しているためファイルを読み込めません。");
+        refuse(Tr("メモリが不足しているためファイルを読み込めません。"));
         return;
       case wavefile::Fault::ChunkNotFound:
       case wavefile::Fault::ReadFailed:
@@ -92,7 +99,7 @@ void FileCommands::OpenWaveFile(const std::string& path) {
         // A failed chunk walk shows its code first; then the memo says why in words, as Save's
         // failures do.
         ReportMmioError(error.chunkResult);
-        controls_.log.Add(kReadError);
+        controls_.log.Add(Tr(kReadError));
         controls_.log.Add(ReadFailureDetail(error));
         return;
     }
@@ -105,7 +112,8 @@ void FileCommands::OpenWaveFile(const std::string& path) {
   app_.LoadedFormat = format;
   app_.LoadedDataBytes = wave.dataBytes;
   app_.LoadedData = std::move(wave.data);
-  controls_.log.Add(std::to_string(app_.LoadedDataBytes) + " bytes of wave data loaded from file.");
+  controls_.log.Add(Format(Tr("%s bytes of wave data loaded from file."),
+                           std::to_string(app_.LoadedDataBytes).c_str()));
   app_.LoadedFrameBytes = format.nChannels * (format.wBitsPerSample / 8u);
 
   controls_.channels.SetItemIndex(format.nChannels - 1);
@@ -113,8 +121,8 @@ void FileCommands::OpenWaveFile(const std::string& path) {
   std::string status = std::to_string(format.wBitsPerSample) + "bit ";
   app_.SampleRate = static_cast<std::int32_t>(format.nSamplesPerSec);
   status += std::to_string(app_.SampleRate) + "Hz ";
-  if (format.nChannels == 1) status += "モノラル";
-  if (format.nChannels == 2) status += "ステレオ";
+  if (format.nChannels == 1) status += Tr("モノラル");
+  if (format.nChannels == 2) status += Tr("ステレオ");
   controls_.status.SetPanelText(2, status);
 
   controls_.interval.SetItemIndex(1);
@@ -138,44 +146,42 @@ void FileCommands::Save() {
   app_.SaveFileName = answer.name;
   if (!answer.confirmed) return;
 
-  controls_.log.Add("ファイル出力中...");
-  controls_.log.Add("触るな危険！！");
+  controls_.log.Add(Tr("ファイル出力中..."));
+  controls_.log.Add(Tr("触るな危険！！"));
   const wavefile::SaveOutcome saved = [&] {
     if (app_.LoadedDataBytes == 0) {
       return wavefile::SaveGeneratedBlock(app_.SaveFileName, app_.BlockSamples[0], app_.SampleRate,
                                           settings_.ChannelCount() - 1);
     }
-    FileProgress progress(controls_.status, services_.screen, "保存中...", progressDelay);
+    FileProgress progress(controls_.status, services_.screen, Tr("保存中..."), progressDelay);
     return wavefile::SaveLoadedData(
         app_.SaveFileName,
         {app_.LoadedFormat, app_.LoadedData, app_.LoadedDataBytes, app_.LoadedFrameBytes},
         app_.LoadedFormat.nChannels - 1, progress.Callback());
   }();
   if (saved.code == SaveResultFailed) {
-    controls_.log.Add(
-        "ファイル保存処理で例外エラーが発生しました。\r\n"
-        "ファイル出力が正常に完了しなかった可能性があります。");
+    controls_.log.Add(Tr("ファイル保存処理で例外エラーが発生しました。"));
+    controls_.log.Add(Tr("ファイル出力が正常に完了しなかった可能性があります。"));
     // Why, in the file layer's and the system's words.
     controls_.log.Add(saved.failure->Text());
     if (saved.failure->fault == wavefile::Fault::SharedFolderLink) {
-      controls_.log.Add("共有フォルダにある他のユーザーのリンクはたどりません。");
+      controls_.log.Add(Tr("共有フォルダにある他のユーザーのリンクはたどりません。"));
     }
   } else if (saved.notKept.owner || saved.notKept.group) {
-    controls_.log.Add(std::string("元のファイルの") +
-                      (saved.notKept.owner && saved.notKept.group ? "所有者とグループ"
-                       : saved.notKept.owner                      ? "所有者"
-                                                                  : "グループ") +
-                      "を引き継げませんでした。");
+    controls_.log.Add(saved.notKept.owner && saved.notKept.group
+                          ? Tr("元のファイルの所有者とグループを引き継げませんでした。")
+                      : saved.notKept.owner ? Tr("元のファイルの所有者を引き継げませんでした。")
+                                            : Tr("元のファイルのグループを引き継げませんでした。"));
   }
-  controls_.log.Add("完了！");
-  controls_.log.Add("出力ファイル：" + app_.SaveFileName);
+  controls_.log.Add(Tr("完了！"));
+  controls_.log.Add(Format(Tr("出力ファイル：%s"), app_.SaveFileName.c_str()));
 }
 
 // Leaves "再生" alone: an Open that fails while playback runs must not make "停止" inert.
 void FileCommands::ReportMmioError(audio::MMRESULT code) {
   if (code == audio::MMSYSERR_NOERROR) return;
-  services_.boxes.Show("エラーコード: " + std::to_string(static_cast<std::int32_t>(code)),
-                       "MMIO エラー", ui::MB_OK);
+  services_.boxes.Show(Format(Tr("エラーコード: %d"), static_cast<int>(code)), Tr("MMIO エラー"),
+                       ui::MB_OK);
 }
 
 }  // namespace commands

@@ -4,13 +4,17 @@
 
 #include "commands/fault_texts.h"
 #include "synth/synthesis.h"
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
 
 namespace commands {
 
 namespace {
 
 std::string ProgressText(int percent) {
-  return std::to_string(percent) + "% 完了...";
+  return Format(Tr("%d%% 完了..."), percent);
 }
 
 // The canvas whose pictures are read: its size bounds the columns and rows that carry sound.
@@ -23,10 +27,10 @@ synth::CanvasGeometry Geometry(const SegmentEditor& editor, const AppState& app)
 
 void Generate::Run() {
   if (playback_.IsPlaying()) {
-    controls_.log.Add("再生中は生成できません。");
+    controls_.log.Add(Tr("再生中は生成できません。"));
     return;
   }
-  controls_.status.SetPanelText(1, "生成中...");
+  controls_.status.SetPanelText(1, Tr("生成中..."));
   const bool stereo = settings_.ChannelCount() == 2;
   if (stereo) {
     SynthesizeStereo();
@@ -66,7 +70,7 @@ void Generate::FinishBlock(int channels) {
   BlockCopy& block = app_.BlockSamples[0];
   if (settings_.Interval().SamplesPerColumn() == 1) {
     synth::ReplicateFirstTenth(block, app_.SampleRate, channels,
-                               [this] { controls_.status.SetPanelText(0, "最適化処理中..."); });
+                               [this] { controls_.status.SetPanelText(0, Tr("最適化処理中...")); });
   }
   app_.BlockSamples[1] = block;
   WriteBackBlock();
@@ -79,7 +83,7 @@ void Generate::WriteBackBlock() {
       static_cast<std::int64_t>(app_.LoadedFormat.nChannels) * app_.SampleRate;
   if (!synth::WriteBackBlock(app_.BlockSamples[0], app_.LoadedData, app_.LoadedDataBytes / 2,
                              perSecond, app_.CurrentBlock)) {
-    controls_.log.Add(kProcessingIncompleteText);
+    controls_.log.Add(Tr(kProcessingIncompleteText));
   }
 }
 

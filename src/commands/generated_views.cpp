@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/editor_form.h"
 #include "synth/waveform_view.h"
 
 namespace commands {
@@ -13,11 +14,11 @@ void GeneratedViews::DrawGeneratedView(int copy, bool stereo) {
   const int scale = settings_.Interval().ViewScale();
   synth::DrawWaveformView(mainView_.Canvas(), block,
                           stereo ? audio::kLeftChannel : audio::kMonoChannel, rate, scale,
-                          synth::kGeneratedViewName);
+                          GeneratedViewName());
   mainView_.Repaint();
   if (!stereo) return;
   synth::DrawWaveformView(rightView_.Canvas(), block, audio::kRightChannel, rate, scale,
-                          std::string(synth::kGeneratedViewName) + " Rch");
+                          GeneratedViewName() + " Rch");
   rightView_.Repaint();
 }
 

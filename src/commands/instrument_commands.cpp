@@ -4,6 +4,10 @@
 #include <string>
 
 #include "commands/segment_files.h"
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
 
 namespace commands {
 
@@ -20,7 +24,7 @@ bool Instrument::Start() {
   if (started_) return true;
   const std::string fault = host_.StartInstrument(source_, source_);
   if (!fault.empty()) {
-    log_.Add("鍵盤の音を出せません：" + fault);
+    log_.Add(Format(Tr("鍵盤の音を出せません：%s"), fault.c_str()));
     return false;
   }
   started_ = true;
@@ -47,7 +51,7 @@ void Instrument::CheckRate() {
 
 void Instrument::PollHost() {
   if (const std::string lost = host_.Poll(); !lost.empty()) {
-    log_.Add("鍵盤の音が止まりました：" + lost);
+    log_.Add(Format(Tr("鍵盤の音が止まりました：%s"), lost.c_str()));
   }
 }
 

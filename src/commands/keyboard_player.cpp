@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
+
 namespace commands {
 
 namespace {
@@ -19,21 +24,24 @@ constexpr unsigned kSaturationColor = 0x0000FF;  // red
 std::string RouteText(audio::SoundRoute route) {
   switch (route) {
     case audio::SoundRoute::Jack:
-      return "出力: JACK";
+      return Tr("出力: JACK");
     case audio::SoundRoute::DefaultDevice:
-      return "出力: 既定のサウンドデバイス";
+      return Tr("出力: 既定のサウンドデバイス");
     case audio::SoundRoute::None:
       break;
   }
-  return "出力: なし";
+  return Tr("出力: なし");
 }
 
 std::string MidiText(const audio::MidiInputState& midi) {
-  if (!midi.available) return "MIDI入力はありません";
-  std::string text = "MIDI入力: " + midi.portName;
+  if (!midi.available) return Tr("MIDI入力はありません");
+  const char* port = midi.portName.c_str();
   // The ALSA sequencer does not say who is connected.
-  if (!midi.connectionsKnown) return text;
-  if (midi.connected.empty()) return text + " (つながっているポートはありません)";
+  if (!midi.connectionsKnown) return Format(Tr("MIDI入力: %s"), port);
+  if (midi.connected.empty()) {
+    return Format(Tr("MIDI入力: %s (つながっているポートはありません)"), port);
+  }
+  std::string text = Format(Tr("MIDI入力: %s"), port);
   text += " ← ";
   for (std::size_t i = 0; i < midi.connected.size(); ++i) {
     if (i > 0) text += ", ";
@@ -54,12 +62,12 @@ KeyboardPlayer::KeyboardPlayer(const AppState& app, Instrument& instrument,
   controls_.volume.SetPosition(kDefaultVolume);
   controls_.follow.SetChecked(true);
   controls_.position.SetEnabled(false);
-  controls_.saturation.SetCaption("音割れ");
+  controls_.saturation.SetCaption(Tr("音割れ"));
   controls_.saturation.SetTextColor(kSaturationColor);
   controls_.saturation.Hide();
   SetOctave(kDefaultOctave);
-  controls_.positionText.SetCaption("イメージ: 1");
-  controls_.volumeText.SetCaption("音量: " + std::to_string(kDefaultVolume) + "%");
+  controls_.positionText.SetCaption(Format(Tr("イメージ: %d"), 1));
+  controls_.volumeText.SetCaption(Format(Tr("音量: %d%%"), kDefaultVolume));
 }
 
 int KeyboardPlayer::NoteOfKey(const std::string& key) const {
@@ -146,7 +154,7 @@ void KeyboardPlayer::KeysMouseUp(ui::MouseButton button, int, int) {
 
 void KeyboardPlayer::SetOctave(int octave) {
   octave_ = std::clamp(octave, kLowestOctave, kHighestOctave);
-  controls_.octave.SetCaption("オクターブ: " + std::to_string(octave_));
+  controls_.octave.SetCaption(Format(Tr("オクターブ: %d"), octave_));
   // Held keys keep the notes they sounded until they are let go.
   shown_.firstNote = FirstShownNote();
   shown_.marks = {};
@@ -161,7 +169,7 @@ void KeyboardPlayer::SetOctave(int octave) {
 
 void KeyboardPlayer::PositionChanged() {
   const int picture = controls_.position.Position() + 1;
-  controls_.positionText.SetCaption("イメージ: " + std::to_string(picture));
+  controls_.positionText.SetCaption(Format(Tr("イメージ: %d"), picture));
   if (syncing_ || controls_.follow.Checked()) return;
   instrument_.SetPosition(picture);
 }
@@ -190,7 +198,7 @@ void KeyboardPlayer::FollowSelection() {
 
 void KeyboardPlayer::VolumeChanged() {
   const int volume = controls_.volume.Position();
-  controls_.volumeText.SetCaption("音量: " + std::to_string(volume) + "%");
+  controls_.volumeText.SetCaption(Format(Tr("音量: %d%%"), volume));
   instrument_.SetVolume(static_cast<float>(volume) / 100.0f);
 }
 

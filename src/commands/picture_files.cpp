@@ -11,83 +11,95 @@
 #include "wavefile/wavetable_writer.h"
 #include "wavetablefile/cycle_picture.h"
 #include "wavetablefile/wavetable_reader.h"
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
 
 namespace commands {
 
 namespace {
 
-const ui::FileFilter kPngFilter{"PNG画像 (*.png)", "*.png"};
-const ui::FileFilter kWaveFilter{"Wave files (*.wav)", "*.wav"};
-const ui::FileFilter kWavetableFilter{"ウェーブテーブル (*.wav *.wt)", "*.wav *.wt"};
+// Filters and texts kept as constants are translated where they are shown.
+const ui::FileFilter kPngFilter{N_("PNG画像 (*.png)"), "*.png"};
+const ui::FileFilter kWaveFilter{N_("Wave files (*.wav)"), "*.wav"};
+const ui::FileFilter kWavetableFilter{N_("ウェーブテーブル (*.wav *.wt)"), "*.wav *.wt"};
 
-constexpr char kWavetableRefused[] = "このウェーブテーブルは読み込めません。";
+ui::FileFilter Shown(const ui::FileFilter& filter) {
+  return {Tr(filter.description.c_str()), filter.pattern};
+}
+
+constexpr char kWavetableRefused[] = N_("このウェーブテーブルは読み込めません。");
 constexpr char kAcceptedWavetables[] =
-    "読み込めるのは、8・16・24・32ビットPCMか32ビット浮動小数点のWAVファイルと、.wt ファイルです。";
+    N_("読み込めるのは、8・16・24・32ビットPCMか32ビット浮動小数点のWAVファイルと、.wt "
+       "ファイルです。");
 
 constexpr char kAcceptedImages[] =
-    "読み込めるのは、10枚のイメージを縦に並べた 510 × 2400 ピクセルのPNG画像か、"
-    "選択中のイメージ1枚分の 510 × 240 ピクセルのPNG画像です。";
+    N_("読み込めるのは、10枚のイメージを縦に並べた 510 × 2400 ピクセルのPNG画像か、"
+       "選択中のイメージ1枚分の 510 × 240 ピクセルのPNG画像です。");
 
 std::string RefusalText(const wavefile::FileError& error) {
   switch (error.fault) {
     case wavefile::Fault::WrongSize:
-      return "この大きさの画像は読み込めません。";
+      return Tr("この大きさの画像は読み込めません。");
     case wavefile::Fault::NotPng:
-      return "PNG画像として読み込めないファイルです。";
+      return Tr("PNG画像として読み込めないファイルです。");
     default:
-      return "ファイルを読み込めませんでした。";
+      return Tr("ファイルを読み込めませんでした。");
   }
 }
 
 std::string KindName(wavefile::FileKind kind) {
   switch (kind) {
     case wavefile::FileKind::Directory:
-      return "フォルダ";
+      return Tr("フォルダ");
     case wavefile::FileKind::NamedPipe:
-      return "名前付きパイプ";
+      return Tr("名前付きパイプ");
     case wavefile::FileKind::Device:
-      return "デバイス";
+      return Tr("デバイス");
     case wavefile::FileKind::Socket:
-      return "ソケット";
+      return Tr("ソケット");
     case wavefile::FileKind::Regular:
     case wavefile::FileKind::Other:
       break;
   }
-  return "特殊なファイル";
+  return Tr("特殊なファイル");
 }
 
 // The refusal's second line: which file, and what was found wrong with it.
 std::string RefusalDetail(const wavefile::FileError& error) {
-  const std::string& path = error.path;
+  const char* path = error.path.c_str();
+  const char* chunk = error.chunk.c_str();
   switch (error.fault) {
     case wavefile::Fault::CannotOpen:
       if (error.systemError != 0) {
-        return path + " を開けません（" + SystemReason(error.systemError) + "）。";
+        return Format(Tr("%s を開けません（%s）。"), path, SystemReason(error.systemError).c_str());
       }
-      return path + " は" + KindName(error.kind) + "で、通常のファイルではありません。";
+      return Format(Tr("%s は%sで、通常のファイルではありません。"), path,
+                    KindName(error.kind).c_str());
     case wavefile::Fault::ReadFailed:
-      return path + " の読み込み中にエラーが発生しました（" + SystemReason(error.systemError) +
-             "）。";
+      return Format(Tr("%s の読み込み中にエラーが発生しました（%s）。"), path,
+                    SystemReason(error.systemError).c_str());
     case wavefile::Fault::WrongSize:
-      return path + " は " + std::to_string(error.width) + " × " + std::to_string(error.height) +
-             " ピクセルの画像です。";
+      return Format(Tr("%s は %d × %d ピクセルの画像です。"), path, error.width, error.height);
     case wavefile::Fault::OutOfMemory:
-      return path + " を読み込むためのメモリが足りません。";
+      return Format(Tr("%s を読み込むためのメモリが足りません。"), path);
     case wavefile::Fault::NotPng:
       switch (error.image) {
         case wavefile::ImageFault::Empty:
-          return path + " は空のファイルです。";
+          return Format(Tr("%s は空のファイルです。"), path);
         case wavefile::ImageFault::NoSignature:
-          return path + " はPNG画像ではありません（先頭にPNGの印がありません）。";
+          return Format(Tr("%s はPNG画像ではありません（先頭にPNGの印がありません）。"), path);
         case wavefile::ImageFault::ChunkPastEnd:
-          return path + " のチャンク「" + error.chunk +
-                 "」は、ファイルの終わりを越える長さになっています。";
+          return Format(Tr("%s のチャンク「%s」は、ファイルの終わりを越える長さになっています。"),
+                        path, chunk);
         case wavefile::ImageFault::ChunkTooLong:
-          return path + " のチャンク「" + error.chunk + "」は、PNGにあり得ない長さになっています。";
+          return Format(Tr("%s のチャンク「%s」は、PNGにあり得ない長さになっています。"), path,
+                        chunk);
         case wavefile::ImageFault::Damaged:
           if (!error.chunk.empty())
-            return path + " のチャンク「" + error.chunk + "」が壊れています。";
-          return path + " の画像データが壊れています。";
+            return Format(Tr("%s のチャンク「%s」が壊れています。"), path, chunk);
+          return Format(Tr("%s の画像データが壊れています。"), path);
         case wavefile::ImageFault::None:
           break;
       }
@@ -95,35 +107,36 @@ std::string RefusalDetail(const wavefile::FileError& error) {
     default:
       break;
   }
-  return path + " を読み込めませんでした。";
+  return Format(Tr("%s を読み込めませんでした。"), path);
 }
 
 // Why a wavetable was refused, in the user's words.
 std::string WavetableReason(const wavetablefile::Wavetable& table) {
-  const std::string n = std::to_string(table.detail);
+  const long long n = table.detail;
   switch (table.refusal) {
     case wavetablefile::Refusal::NotWavetable:
-      return "WAVファイルでも .wt ファイルでもありません。";
+      return Tr("WAVファイルでも .wt ファイルでもありません。");
     case wavetablefile::Refusal::UnsupportedSamples:
-      return "読み込めない形式のサンプルです。";
+      return Tr("読み込めない形式のサンプルです。");
     case wavetablefile::Refusal::MarkerZero:
-      return "clm チャンクのフレームの大きさが 0 です。";
+      return Tr("clm チャンクのフレームの大きさが 0 です。");
     case wavetablefile::Refusal::MarkerTooLarge:
-      return "clm チャンクのフレームの大きさ（" + n + " サンプル）がファイルの長さを超えています。";
+      return Format(
+          Tr("clm チャンクのフレームの大きさ（%lld サンプル）がファイルの長さを超えています。"), n);
     case wavetablefile::Refusal::MarkerNotNumber:
-      return "clm チャンクのフレームの大きさが数ではありません。";
+      return Tr("clm チャンクのフレームの大きさが数ではありません。");
     case wavetablefile::Refusal::NoSamples:
-      return "サンプルがひとつもありません。";
+      return Tr("サンプルがひとつもありません。");
     case wavetablefile::Refusal::FrameDoesNotDivide:
-      return n + " サンプルずつのフレームでは、サンプルの数が割り切れません。";
+      return Format(Tr("%lld サンプルずつのフレームでは、サンプルの数が割り切れません。"), n);
     case wavetablefile::Refusal::CountsDisagree:
-      return ".wt のヘッダーにあるフレームの大きさと数が、データの長さと合いません。";
+      return Tr(".wt のヘッダーにあるフレームの大きさと数が、データの長さと合いません。");
     case wavetablefile::Refusal::DeclaredBeyondFile:
-      return n + " バイトとあるチャンクが、ファイルの終わりを越えています。";
+      return Format(Tr("%lld バイトとあるチャンクが、ファイルの終わりを越えています。"), n);
     case wavetablefile::Refusal::TooManyFrames:
-      return "フレームが " + n + " 個あり、読み込める 4096 個を超えています。";
+      return Format(Tr("フレームが %lld 個あり、読み込める 4096 個を超えています。"), n);
     case wavetablefile::Refusal::TooLarge:
-      return "サンプルが " + n + " バイトあり、読み込める 64 MiB を超えています。";
+      return Format(Tr("サンプルが %lld バイトあり、読み込める 64 MiB を超えています。"), n);
     case wavetablefile::Refusal::None:
       break;
   }
@@ -134,47 +147,48 @@ std::string WavetableReason(const wavetablefile::Wavetable& table) {
 
 void PictureFiles::ExportPictures() {
   const ui::SaveDialogResult answer =
-      services_.files.AskSave({kPngFilter, "png", lastPictureName_});
+      services_.files.AskSave({Shown(kPngFilter), "png", lastPictureName_});
   lastPictureName_ = answer.name;
   if (answer.confirmed) ExportPicturesTo(answer.name);
 }
 
 void PictureFiles::ImportPictures() {
-  if (const auto path = services_.files.AskOpen({kPngFilter, "png", ""})) {
+  if (const auto path = services_.files.AskOpen({Shown(kPngFilter), "png", ""})) {
     ImportPicturesFrom(*path);
   }
 }
 
 void PictureFiles::ExportWavetable() {
   const ui::SaveDialogResult answer =
-      services_.files.AskSave({kWaveFilter, "wav", lastWavetableName_});
+      services_.files.AskSave({Shown(kWaveFilter), "wav", lastWavetableName_});
   lastWavetableName_ = answer.name;
   if (answer.confirmed) ExportWavetableTo(answer.name);
 }
 
 void PictureFiles::ImportWavetable() {
-  if (const auto path = services_.files.AskOpen({kWavetableFilter, "wav", ""})) {
+  if (const auto path = services_.files.AskOpen({Shown(kWavetableFilter), "wav", ""})) {
     ImportWavetableFrom(*path);
   }
 }
 
 void PictureFiles::ExportPicturesTo(const std::string& path) {
-  log_.Add("画像出力中...");
+  log_.Add(Tr("画像出力中..."));
   const wavefile::Result<void> written =
       picturefile::WriteStrip(path, editor_.Pictures(), kSegmentStrip);
   if (!written) {
-    ReportWriteFailure("画像", written.error().Text());
+    ReportWriteFailure(Tr("画像を書き出せませんでした。書き出し先のファイルは元のままです。"),
+                       written.error().Text());
     return;
   }
-  log_.Add("完了！");
-  log_.Add("出力ファイル：" + path);
+  log_.Add(Tr("完了！"));
+  log_.Add(Format(Tr("出力ファイル：%s"), path.c_str()));
 }
 
 void PictureFiles::ImportPicturesFrom(const std::string& path) {
-  log_.Add("画像読み込み中...");
+  log_.Add(Tr("画像読み込み中..."));
   const wavefile::Result<gdi::RgbaImage> read = picturefile::ReadPictureImage(path, kSegmentStrip);
   if (!read) {
-    const std::string text = RefusalText(read.error()) + "\r\n" + kAcceptedImages;
+    const std::string text = RefusalText(read.error()) + "\r\n" + Tr(kAcceptedImages);
     const std::string detail = RefusalDetail(read.error());
     services_.boxes.Show(text + "\r\n\r\n" + detail, window_.Caption(), ui::MB_ICONEXCLAMATION);
     log_.Add(text);
@@ -193,12 +207,12 @@ void PictureFiles::ImportPicturesFrom(const std::string& path) {
     editor_.ReplacePicture(first + i, picture);
   }
   editor_.PicturesChanged();
-  log_.Add("完了！");
-  log_.Add("入力ファイル：" + path);
+  log_.Add(Tr("完了！"));
+  log_.Add(Format(Tr("入力ファイル：%s"), path.c_str()));
 }
 
 void PictureFiles::ExportWavetableTo(const std::string& path) {
-  log_.Add("ウェーブテーブル出力中...");
+  log_.Add(Tr("ウェーブテーブル出力中..."));
   std::vector<std::int16_t> samples;
   samples.reserve(kSegmentCount * synth::kWavetableFrameSize);
   for (const synth::WavetableFrame& frame : PictureFrames(editor_.Pictures(), app_.SampleRate)) {
@@ -207,18 +221,20 @@ void PictureFiles::ExportWavetableTo(const std::string& path) {
   const wavefile::Result<void> written =
       wavefile::WriteWavetableFile(path, samples, synth::kWavetableFrameSize);
   if (!written) {
-    ReportWriteFailure("ウェーブテーブル", written.error().Text());
+    ReportWriteFailure(
+        Tr("ウェーブテーブルを書き出せませんでした。書き出し先のファイルは元のままです。"),
+        written.error().Text());
     return;
   }
-  log_.Add("完了！");
-  log_.Add("出力ファイル：" + path);
+  log_.Add(Tr("完了！"));
+  log_.Add(Format(Tr("出力ファイル：%s"), path.c_str()));
 }
 
 void PictureFiles::ImportWavetableFrom(const std::string& path) {
-  log_.Add("ウェーブテーブル読み込み中...");
+  log_.Add(Tr("ウェーブテーブル読み込み中..."));
   const wavefile::Result<wavetablefile::Wavetable> read = wavetablefile::ReadWavetableFile(path);
   if (!read) {
-    ReportReadRefusal("ファイルを読み込めませんでした。", RefusalDetail(read.error()));
+    ReportReadRefusal(Tr("ファイルを読み込めませんでした。"), RefusalDetail(read.error()));
     return;
   }
   wavetablefile::Wavetable table = read.value();
@@ -226,15 +242,14 @@ void PictureFiles::ImportWavetableFrom(const std::string& path) {
     // The sizes that divide the file, or the whole file as one cycle.
     const std::size_t length = table.samples.size();
     std::vector<std::string> labels;
-    for (const int size : table.choices) labels.push_back(std::to_string(size) + " サンプル");
-    labels.push_back("全体で1周期");
-    const std::string text = "1フレームのサンプル数が分かりません。\r\n" + path + " は " +
-                             std::to_string(length) +
-                             " サンプルです。\r\n"
-                             "割り切れる大きさを選ぶか、全体を1周期として読み込んでください。";
+    for (const int size : table.choices) labels.push_back(Format(Tr("%d サンプル"), size));
+    labels.push_back(Tr("全体で1周期"));
+    const std::string text = std::string(Tr("1フレームのサンプル数が分かりません。")) + "\r\n" +
+                             Format(Tr("%s は %zu サンプルです。"), path.c_str(), length) + "\r\n" +
+                             Tr("割り切れる大きさを選ぶか、全体を1周期として読み込んでください。");
     const std::optional<int> chosen = services_.choices.Choose(text, window_.Caption(), labels);
     if (!chosen) {
-      log_.Add("読み込みを取りやめました。");
+      log_.Add(Tr("読み込みを取りやめました。"));
       return;
     }
     const auto index = static_cast<std::size_t>(*chosen);
@@ -242,8 +257,8 @@ void PictureFiles::ImportWavetableFrom(const std::string& path) {
     table = wavetablefile::WithFrameSize(std::move(table), size);
   }
   if (!table.ok()) {
-    ReportReadRefusal(std::string(kWavetableRefused) + "\r\n" + kAcceptedWavetables,
-                      path + "：" + WavetableReason(table));
+    ReportReadRefusal(std::string(Tr(kWavetableRefused)) + "\r\n" + Tr(kAcceptedWavetables),
+                      Format(Tr("%s：%s"), path.c_str(), WavetableReason(table).c_str()));
     return;
   }
 
@@ -262,8 +277,8 @@ void PictureFiles::ImportWavetableFrom(const std::string& path) {
     }
   }
   editor_.PicturesChanged();
-  log_.Add("完了！");
-  log_.Add("入力ファイル：" + path);
+  log_.Add(Tr("完了！"));
+  log_.Add(Format(Tr("入力ファイル：%s"), path.c_str()));
 }
 
 void PictureFiles::ReportReadRefusal(const std::string& text, const std::string& detail) {
@@ -272,8 +287,7 @@ void PictureFiles::ReportReadRefusal(const std::string& text, const std::string&
   log_.Add(detail + "\r\n");
 }
 
-void PictureFiles::ReportWriteFailure(const std::string& what, const std::string& reason) {
-  const std::string text = what + "を書き出せませんでした。書き出し先のファイルは元のままです。";
+void PictureFiles::ReportWriteFailure(const std::string& text, const std::string& reason) {
   services_.boxes.Show(text + "\r\n\r\n" + reason, window_.Caption(), ui::MB_ICONEXCLAMATION);
   log_.Add(text);
   log_.Add(reason + "\r\n");

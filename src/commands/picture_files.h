@@ -46,7 +46,7 @@ class PictureFiles {
   void ImportWavetableFrom(const std::string& path);
 
  private:
-  void ReportWriteFailure(const std::string& what, const std::string& reason);
+  void ReportWriteFailure(const std::string& text, const std::string& reason);
   // A box and two memo lines saying why a file was not read.
   void ReportReadRefusal(const std::string& text, const std::string& detail);
 

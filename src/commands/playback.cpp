@@ -4,6 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "commands/fault_texts.h"
+#include "words/tr.h"
+
+using words::Tr;
+
 namespace commands {
 
 namespace {
@@ -48,7 +53,7 @@ void Playback::Play() {
   const audio::MMRESULT result = device_.Open(&p.WaveOutHandle, format, &completions_);
   ReportWaveOutError(result);
   if (result != audio::MMSYSERR_NOERROR) {
-    controls_.log.Add("再生処理でエラーが発生しました。");
+    controls_.log.Add(Tr("再生処理でエラーが発生しました。"));
     return;
   }
 
@@ -60,7 +65,7 @@ void Playback::Play() {
     device_.PrepareHeader(p.WaveOutHandle, &header);
     device_.Write(p.WaveOutHandle, &header);
   }
-  controls_.log.Add("Playback Started...");
+  controls_.log.Add(Tr("Playback Started..."));
 }
 
 void Playback::Stop() {
@@ -72,7 +77,7 @@ void Playback::Stop() {
   device_.Close(p.WaveOutHandle);
   playing_ = false;
   controls_.play.SetEnabled(true);
-  controls_.log.Add("Playback Finished.");
+  controls_.log.Add(Tr("Playback Finished."));
 }
 
 void Playback::EndWithProgram() {
@@ -108,8 +113,9 @@ void Playback::RefillPlaybackBuffer(int i) {
 void Playback::ReportWaveOutError(audio::MMRESULT code) {
   if (code == audio::MMSYSERR_NOERROR) return;
   std::string text = device_.ErrorText(code);
+  if (text.empty()) text = WaveOutErrorText(code);
   if (text.size() > 255) text.resize(255);
-  boxes_.Show(text, "エラー", ui::MB_OK);
+  boxes_.Show(text, Tr("エラー"), ui::MB_OK);
   playing_ = false;
   controls_.play.SetEnabled(true);
 }

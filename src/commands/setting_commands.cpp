@@ -1,11 +1,17 @@
 #include "commands/setting_commands.h"
 
+#include "words/tr.h"
+
+using words::Tr;
+
 namespace commands {
 
 namespace {
 
-constexpr char kBlockClearedText[] =
-    "生成した波形データは初期化されました。\r\n再生を行う場合は再度生成を実行して下さい。";
+void LogBlockCleared(ui::Memo& log) {
+  log.Add(Tr("生成した波形データは初期化されました。"));
+  log.Add(Tr("再生を行う場合は再度生成を実行して下さい。"));
+}
 
 }  // namespace
 
@@ -14,12 +20,12 @@ void SettingCommands::IntervalChanged() {
   ClearBlockSamples(app_);
   left_.SetTimeLabels();
   right_.SetTimeLabels();
-  controls_.log.Add(kBlockClearedText);
+  LogBlockCleared(controls_.log);
 }
 
 void SettingCommands::ChannelsChanged() {
   ClearBlockSamples(app_);
-  if (app_.LoadedDataBytes == 0) controls_.log.Add(kBlockClearedText);
+  if (app_.LoadedDataBytes == 0) LogBlockCleared(controls_.log);
   if (settings_.ChannelCount() == 2) {
     ShowRightChannel();
   } else {
@@ -29,7 +35,7 @@ void SettingCommands::ChannelsChanged() {
 
 void SettingCommands::ShowRightChannel() {
   if (settings_.ChannelCount() != 2) {
-    controls_.log.Add("ステレオ選択時のみ有効です。\r\n");
+    controls_.log.Add(std::string(Tr("ステレオ選択時のみ有効です。")) + "\r\n");
     return;
   }
   views_.DrawGeneratedView(0, true);
@@ -39,7 +45,7 @@ void SettingCommands::ShowRightChannel() {
 
 void SettingCommands::New() {
   const int answer =
-      boxes_.Show("新規作成を行うと現在編集中のデータは初期化されます。よろしいですか？",
+      boxes_.Show(Tr("新規作成を行うと現在編集中のデータは初期化されます。よろしいですか？"),
                   window_.Caption(), ui::MB_YESNO | ui::MB_ICONINFORMATION);
   if (answer != ui::IDYES) return;
 
@@ -69,7 +75,7 @@ void SettingCommands::New() {
   controls_.status.SetPanelText(2, "");
   left_.PicturesChanged();
   right_.PicturesChanged();
-  controls_.log.Add("新規作成しました。\r\n");
+  controls_.log.Add(std::string(Tr("新規作成しました。")) + "\r\n");
 }
 
 }  // namespace commands

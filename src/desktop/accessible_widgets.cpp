@@ -15,6 +15,9 @@
 #include "desktop/scroll_box_widget.h"
 #include "desktop/status_bar_widget.h"
 #include "desktop/title_bar_frame.h"
+#include "words/tr.h"
+
+using words::Tr;
 
 namespace desktop {
 namespace {
@@ -116,11 +119,11 @@ class WidgetWithParts : public QAccessibleWidget {
 QString ButtonName(QStyle::SubControl button) {
   switch (button) {
     case QStyle::SC_TitleBarSysMenu:
-      return QStringLiteral("システムメニュー");
+      return QString::fromUtf8(Tr("システムメニュー"));
     case QStyle::SC_TitleBarMinButton:
-      return QStringLiteral("最小化");
+      return QString::fromUtf8(Tr("最小化"));
     case QStyle::SC_TitleBarCloseButton:
-      return QStringLiteral("閉じる");
+      return QString::fromUtf8(Tr("閉じる"));
     default:
       return {};
   }

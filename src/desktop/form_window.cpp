@@ -28,6 +28,9 @@
 #include "desktop/track_bar_widget.h"
 #include "desktop/widget_binding.h"
 #include "platform/ui/image.h"
+#include "words/tr.h"
+
+using words::Tr;
 
 namespace desktop {
 namespace {
@@ -253,9 +256,9 @@ void FormWindow::OpenSystemMenu() {
     QAction* action = systemMenu_->addAction(text);
     connect(action, &QAction::triggered, this, [this, id] { PostSystemCommand(id); });
   };
-  add(QStringLiteral("最小化(&N)"), ui::SC_MINIMIZE);
+  add(QString::fromUtf8(Tr("最小化(&N)")), ui::SC_MINIMIZE);
   systemMenu_->addSeparator();
-  add(QStringLiteral("閉じる(&C)"), ui::SC_CLOSE);
+  add(QString::fromUtf8(Tr("閉じる(&C)")), ui::SC_CLOSE);
   if (!form_.SystemMenu.empty()) systemMenu_->addSeparator();
   for (const ui::SystemMenuItem& item : form_.SystemMenu) add(ToQString(item.caption), item.id);
   systemMenu_->popup(mapToGlobal(QPoint(0, 0)));

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "cli/command_line.h"
 #include "cli/conversions.h"
+#include "desktop/program_language.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_frontend.h"
 #include "desktop/screen_updater.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     // Qt is given the program's name alone: every argument has been read above, and a file named
     // like one of Qt's own options must not change how Qt runs.
     int qtArgc = 1;
-    desktop::SonoquillApplication application(qtArgc, argv);
+    desktop::SonoquillApplication application(qtArgc, argv, desktop::UseProgramLanguage(std::cerr));
     desktop::StartupProbe startupProbe(application);
     desktop::QtMessageBoxService boxes(desktop::QtMessageBoxService::AutoAnswerFromEnvironment());
     desktop::QtFileDialogService files;

@@ -24,6 +24,10 @@
 #include <iostream>
 
 #include "desktop/title_bar_frame.h"
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
 
 namespace desktop {
 namespace {
@@ -85,7 +89,7 @@ void ExecBox(QMessageBox& box, bool ownTitleBar) {
       box,
       [&framePtr] {
         QMenu menu(framePtr);
-        menu.addAction(QStringLiteral("閉じる(&C)"), framePtr, &QWidget::close);
+        menu.addAction(QString::fromUtf8(Tr("閉じる(&C)")), framePtr, &QWidget::close);
         const TitleBar& bar = framePtr->Bar();
         menu.exec(bar.mapToGlobal(bar.PartRect(QStyle::SC_TitleBarSysMenu).bottomLeft()));
       },
@@ -145,11 +149,11 @@ std::optional<std::string> RunForPath(QFileDialog& dialog) {
     const QString chosen = dialog.selectedFiles().front();
     std::string path = QFile::encodeName(chosen).toStdString();
     if (path.size() < kNameBufferBytes) return path;
-    QMessageBox warning(QMessageBox::Warning, dialog.windowTitle(),
-                        QStringLiteral("ファイル名が長すぎます（%1 バイトまで）。\n%2")
-                            .arg(kNameBufferBytes - 1)
-                            .arg(chosen),
-                        QMessageBox::Ok, &dialog);
+    QMessageBox warning(
+        QMessageBox::Warning, dialog.windowTitle(),
+        QString::fromStdString(Format(Tr("ファイル名が長すぎます（%d バイトまで）。\n%s"),
+                                      static_cast<int>(kNameBufferBytes - 1), path.c_str())),
+        QMessageBox::Ok, &dialog);
     ExecBox(warning, NeedsOwnTitleBar());
   }
 }
@@ -229,7 +233,7 @@ std::optional<int> QtMessageBoxService::Choose(const std::string& text, const st
   for (const std::string& choice : choices) {
     buttons.push_back(box.addButton(QString::fromStdString(choice), QMessageBox::AcceptRole));
   }
-  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  QPushButton* cancel = box.addButton(QString::fromUtf8(Tr("キャンセル")), QMessageBox::RejectRole);
   box.setEscapeButton(cancel);
   box.setDefaultButton(buttons.empty() ? cancel : buttons.front());
   KeepTitleWhole(box);
@@ -252,7 +256,8 @@ std::optional<int> QtMessageBoxService::Choose(const std::string& text, const st
   }
   if (autoAnswerAfterMs_) {
     std::cerr << "choice [" << title << "] " << text << " -> "
-              << (answer ? choices[static_cast<std::size_t>(*answer)] : "キャンセル") << std::endl;
+              << (answer ? choices[static_cast<std::size_t>(*answer)] : Tr("キャンセル"))
+              << std::endl;
   }
   return answer;
 }

@@ -68,7 +68,8 @@ bool ResolvesToFamily(const QFont& font, const QString& family) {
 
 }  // namespace
 
-SonoquillApplication::SonoquillApplication(int& argc, char** argv) : QApplication(argc, argv) {
+SonoquillApplication::SonoquillApplication(int& argc, char** argv, words::Language language)
+    : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Sonoquill"));
   // Not a display name: Qt would append it to every window title ("Sonoquill - Rch — ...").
   setQuitOnLastWindowClosed(false);  // the main window's close handler ends the program
@@ -86,6 +87,21 @@ SonoquillApplication::SonoquillApplication(int& argc, char** argv) : QApplicatio
               << QFontInfo(uiFont).family().toStdString() << "\n";
   }
 
+  if (language == words::Language::English) {
+    // Qt's own texts are English already.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  } else {
+    LoadJapaneseQtTexts();
+  }
+
+  // What a screen reader finds beyond what Qt's own widgets tell it.
+  InstallAccessibleWidgets();
+
+  glyphs_ = std::make_unique<QtGlyphSource>(uiFont);
+  gdi::SetFallbackGlyphSource(glyphs_.get());
+}
+
+void SonoquillApplication::LoadJapaneseQtTexts() {
   const QLocale japanese(QLocale::Japanese, QLocale::Japan);
   QLocale::setDefault(japanese);
   if (qtTranslator_.load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -95,12 +111,6 @@ SonoquillApplication::SonoquillApplication(int& argc, char** argv) : QApplicatio
     std::cerr << "Sonoquill: Qt's Japanese texts are not installed (Debian: "
                  "qt6-translations-l10n); dialog buttons stay in English\n";
   }
-
-  // What a screen reader finds beyond what Qt's own widgets tell it.
-  InstallAccessibleWidgets();
-
-  glyphs_ = std::make_unique<QtGlyphSource>(uiFont);
-  gdi::SetFallbackGlyphSource(glyphs_.get());
 }
 
 SonoquillApplication::~SonoquillApplication() {

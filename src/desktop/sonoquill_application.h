@@ -11,6 +11,7 @@
 #include <string>
 
 #include "desktop/qt_glyph_source.h"
+#include "words/language.h"
 
 namespace desktop {
 
@@ -22,7 +23,9 @@ inline constexpr int kUiFontPixelSize = 12;
 class SonoquillApplication : public QApplication {
   Q_OBJECT
  public:
-  SonoquillApplication(int& argc, char** argv);
+  // Qt's own buttons and dialogs speak `language`, as the program's windows do.
+  SonoquillApplication(int& argc, char** argv,
+                       words::Language language = words::Language::Japanese);
   ~SonoquillApplication() override;
 
   bool notify(QObject* receiver, QEvent* event) override;
@@ -30,6 +33,7 @@ class SonoquillApplication : public QApplication {
   std::function<void(const std::string&)> OnException;
 
  private:
+  void LoadJapaneseQtTexts();
   QTranslator qtTranslator_;
   std::unique_ptr<QtGlyphSource> glyphs_;
 };

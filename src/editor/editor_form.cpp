@@ -1,6 +1,8 @@
 #include "editor/editor_form.h"
 
-#include "synth/waveform_view.h"
+#include "words/tr.h"
+
+using words::Tr;
 
 EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, std::string name,
                        std::string caption, int clientWidth, int clientHeight,
@@ -19,15 +21,15 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
       ScrollBox1(this, "ScrollBox1"),
       RadioGroup3(this, "RadioGroup3", {"Paint", "Erase", "Copy"}, 3, 0),
       RadioGroup4(this, "RadioGroup4", {"1", "2", "3", "4"}, 4, 0),
-      CopyItem(layout.copyItemName, "コピー"),
-      PasteItem(layout.pasteItemName, "貼り付け"),
+      CopyItem(layout.copyItemName, Tr("コピー")),
+      PasteItem(layout.pasteItemName, Tr("貼り付け")),
       PictureFilesSeparator("PictureFilesSeparator", "-", true),
-      ExportPicturesItem("ExportPicturesItem", "画像の書き出し..."),
-      ImportPicturesItem("ImportPicturesItem", "画像の読み込み..."),
-      ExportWavetableItem("ExportWavetableItem", "ウェーブテーブルの書き出し..."),
-      ImportWavetableItem("ImportWavetableItem", "ウェーブテーブルの読み込み..."),
+      ExportPicturesItem("ExportPicturesItem", Tr("画像の書き出し...")),
+      ImportPicturesItem("ImportPicturesItem", Tr("画像の読み込み...")),
+      ExportWavetableItem("ExportWavetableItem", Tr("ウェーブテーブルの書き出し...")),
+      ImportWavetableItem("ImportWavetableItem", Tr("ウェーブテーブルの読み込み...")),
       KeyboardSeparator("KeyboardSeparator", "-", true),
-      KeyboardItem("KeyboardItem", "鍵盤で演奏..."),
+      KeyboardItem("KeyboardItem", Tr("鍵盤で演奏...")),
       editor(appState,
              {*this, boxService, Image1, Label1, Label2, Shape1, Image3, StatusBar1, ScrollBox1,
               RadioGroup3, RadioGroup4, CopyItem, PasteItem},
@@ -44,28 +46,28 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   Image3.SetBounds(layout.floatingLeft, layout.floatingTop, 25, 25);
   Image3.Hide();
   Button1.SetBounds(8, 264, 75, 25);
-  Button1.SetCaption("消去");
+  Button1.SetCaption(Tr("消去"));
   StatusBar1.SetBounds(0, layout.statusBarTop, 742, 19);
   ScrollBox1.SetBounds(528, 0, 201, 217);
   // What a screen reader calls the controls that have no caption; the thumbnails are named by
   // the editor, the chosen one marked.
-  Image1.SetAccessibleName("キャンバス");
+  Image1.SetAccessibleName(Tr("キャンバス"));
   Image1.SetRole(ui::AccessibleRole::Canvas);
-  Image2.SetAccessibleName(synth::kGeneratedViewName);
+  Image2.SetAccessibleName(GeneratedViewName());
   Image2.SetRole(ui::AccessibleRole::Picture);
   Image3.SetAccessibleName(PasteItem.Caption());
   Image3.SetRole(ui::AccessibleRole::Picture);
-  ScrollBox1.SetAccessibleName("イメージ一覧");
+  ScrollBox1.SetAccessibleName(Tr("イメージ一覧"));
   ScrollBox1.ChosenChild = [this]() -> const ui::Image* {
     const std::int32_t chosen = editor.SelectedSegment();
     if (chosen < 0 || chosen >= kSegmentCount) return nullptr;
     return editor.SegmentThumbnails[static_cast<std::size_t>(chosen)].get();
   };
-  StatusBar1.SetAccessibleName("ステータスバー");
+  StatusBar1.SetAccessibleName(Tr("ステータスバー"));
   RadioGroup3.SetBounds(568, 224, layout.modeGroupWidth, 33);
-  RadioGroup3.SetCaption("モード");
+  RadioGroup3.SetCaption(Tr("モード"));
   RadioGroup4.SetBounds(568, 264, layout.modeGroupWidth, 33);
-  RadioGroup4.SetCaption("ペンサイズ");
+  RadioGroup4.SetCaption(Tr("ペンサイズ"));
   PasteItem.SetEnabled(false);
 
   // The frame starts empty and hidden.
@@ -93,6 +95,10 @@ EditorForm::EditorForm(AppState& appState, ui::MessageBoxService& boxService, st
   AddMenuShortcut(KeyboardItem, "Ctrl+K");
 }
 
+std::string GeneratedViewName() {
+  return Tr("生成波形");
+}
+
 void EditorForm::Image2MouseMove(int, int) {
-  StatusBar1.SetPanelText(0, synth::kGeneratedViewName);
+  StatusBar1.SetPanelText(0, GeneratedViewName());
 }

@@ -15,6 +15,10 @@
 #include "state/app_state.h"
 
 // Where the two windows' shared controls differ.
+// The generated view's name: the caption drawn in it ("生成波形", with " Rch" under the right
+// channel), its accessible name, and what the status bar shows while the pointer is over it.
+std::string GeneratedViewName();
+
 struct EditorLayout {
   std::string copyItemName;   // "K6" in the main window, "K1" in the right-channel window
   std::string pasteItemName;  // "K7" / "K2"

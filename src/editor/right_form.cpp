@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "synth/waveform_view.h"
-
 namespace {
 const EditorLayout kRightLayout{"K1", "K2", 412, {150, 300}, 153, 520, 312};
 }
@@ -19,7 +17,7 @@ TForm2::TForm2(AppState& appState, ui::MessageBoxService& boxService)
     PopupMenu1.Add(*item);
   }
   // The view's own caption under the right channel.
-  Image2.SetAccessibleName(std::string(synth::kGeneratedViewName) + " Rch");
+  Image2.SetAccessibleName(GeneratedViewName() + " Rch");
 }
 
 void TForm2::FormCreate() {

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "render/blank_segment.h"
+#include "words/tr.h"
+
+using words::Format;
+using words::Tr;
 
 namespace {
 
@@ -15,7 +19,7 @@ constexpr int kModeCopy = 2;
 constexpr int kPenWidths[] = {1, 2, 4, 8};
 
 std::string SegmentName(int index) {
-  return "イメージ" + std::to_string(index + 1);
+  return Format(Tr("イメージ%d"), index + 1);
 }
 
 }  // namespace
@@ -127,7 +131,7 @@ void SegmentEditor::Image1Click(ui::Image& sender) {
 
 void SegmentEditor::Button1Click() {
   const int answer =
-      controls_.boxes.Show("現在選択されているイメージを消去します。よろしいですか？",
+      controls_.boxes.Show(Tr("現在選択されているイメージを消去します。よろしいですか？"),
                            controls_.window.Caption(), ui::MB_YESNO | ui::MB_ICONHAND);
   if (answer == ui::IDNO) return;
   DrawBlankSegment();
@@ -179,13 +183,13 @@ void SegmentEditor::Image1MouseDown(ui::MouseButton b, int x, int y) {
 void SegmentEditor::Image1MouseMove(int x, int y) {
   const int mid = controls_.canvas.Height() / 2;
   char readout[64];
-  std::snprintf(readout, sizeof readout, "カーソル位置 : (%d,%d)", x - app_.CanvasLeftMargin,
+  std::snprintf(readout, sizeof readout, Tr("カーソル位置 : (%d,%d)"), x - app_.CanvasLeftMargin,
                 mid - y);
   controls_.status.SetPanelText(0, readout);
   const bool inside = InDrawingZone(x, y);
   if (!inside) {
-    controls_.status.SetPanelText(0, "NGゾーン");
-    controls_.status.SetPanelText(1, "そこはあかんで！");
+    controls_.status.SetPanelText(0, Tr("NGゾーン"));
+    controls_.status.SetPanelText(1, Tr("そこはあかんで！"));
   } else {
     controls_.status.SetPanelText(1, SegmentName(selected_));
   }

@@ -110,7 +110,7 @@ void StreamWaveOut::Shutdown() {
 }
 
 std::string StreamWaveOut::ErrorText(audio::MMRESULT code) const {
-  if (code <= kPortAudioErrorBase) return audio::StandardErrorText(code);
+  if (code <= kPortAudioErrorBase) return {};
   return OutputStream::ErrorText(-static_cast<int>(code - kPortAudioErrorBase));
 }
 

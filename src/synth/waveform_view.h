@@ -11,10 +11,6 @@
 
 namespace synth {
 
-// The view's name: its caption ("生成波形", and "生成波形 Rch" under the right channel), and what
-// the status bar shows while the pointer is over it.
-inline constexpr char kGeneratedViewName[] = "生成波形";
-
 // Draws the whole view on `canvas`: background, axes, ticks and labels, the curve of one second
 // of one channel of `block` (as much of it as the block holds) and the caption. `scale` widens
 // the time axis: 1 spans the second over the view, 10 shows its first tenth ten times wider.

@@ -66,7 +66,7 @@ TEST(Playback, FailingOpenShowsTheDeviceTextLeavesPlayEnabledAndStopInert) {
   f.Button3.Click();
 
   ASSERT_EQ(w.dialogs.shown.size(), 1u);
-  EXPECT_EQ(w.dialogs.shown[0].text, w.device.ErrorText(audio::MMSYSERR_NODRIVER));
+  EXPECT_EQ(w.dialogs.shown[0].text, "ドライバがインストールされていません。");
   EXPECT_EQ(w.dialogs.shown[0].title, "エラー");
   EXPECT_EQ(w.dialogs.shown[0].flags, ui::MB_OK);
   EXPECT_EQ(f.Memo1.Lines().back(), "再生処理でエラーが発生しました。");

@@ -190,11 +190,10 @@ TEST(FlockInstanceLock, TheFolderInTheTemporaryDirectoryIsUsedOnlyWhileItIsTheUs
       EXPECT_FALSE(listening);
       EXPECT_EQ(first.Path(), "");
       EXPECT_EQ(handOver.Path(), "");
-      // One line for each start that tries the lock, naming the folder; nothing from the socket.
-      const std::string line = "Sonoquill: " + own.string() + " は使いません: ";
-      EXPECT_EQ(said.rfind(line, 0), 0u) << said;
-      EXPECT_NE(said.find("二重起動を防がずに起動します。\n" + line), std::string::npos) << said;
-      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+      // The lock names the folder it refused, for the program to say so; nothing is printed here.
+      EXPECT_EQ(said, "");
+      ASSERT_TRUE(first.RefusedFolder().has_value());
+      EXPECT_EQ(first.RefusedFolder()->folder, own.string());
       EXPECT_FALSE(fs::exists(elsewhere / "Sonoquill.lock")) << "nothing made through the link";
     }
     first.Release();

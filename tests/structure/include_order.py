@@ -10,6 +10,7 @@ The layers, from the bottom; folders on one line are peers, and none includes an
     synth, render, wavefile, midifile  algorithms
     picturefile, wavetablefile, instrument  algorithms
     sound                              the output stream and the MIDI input
+    words                              the choice of language and the catalogue
     state
     editor
     commands
@@ -40,6 +41,7 @@ TIERS = [
     ["synth", "render", "wavefile", "midifile"],
     ["picturefile", "wavetablefile", "instrument"],
     ["sound"],
+    ["words"],
     ["state"],
     ["editor"],
     ["commands"],

@@ -141,8 +141,8 @@ void SimulatedWaveOut::Advance(std::uint32_t frames) {
   }
 }
 
-std::string SimulatedWaveOut::ErrorText(MMRESULT code) const {
-  return StandardErrorText(code);
+std::string SimulatedWaveOut::ErrorText(MMRESULT) const {
+  return {};
 }
 
 }  // namespace audio

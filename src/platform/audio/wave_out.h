@@ -27,11 +27,9 @@ class WaveOutDevice {
   // Stops at once and returns every queued buffer marked done.
   virtual MMRESULT Reset(HWaveOut handle) = 0;
   virtual MMRESULT Close(HWaveOut handle) = 0;
-  // The system's text for a result code, at most 255 characters.
+  // The device's own text for a result code only it gives (a sound library's error), at most 255
+  // characters; empty for the standard codes of wave_format.h, which the commands put in words.
   virtual std::string ErrorText(MMRESULT code) const = 0;
 };
-
-// The system's text for the standard result codes of wave_format.h; every device uses it for those.
-std::string StandardErrorText(MMRESULT code);
 
 }  // namespace audio

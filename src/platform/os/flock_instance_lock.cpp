@@ -64,10 +64,7 @@ FlockInstanceLock::~FlockInstanceLock() {
 
 bool FlockInstanceLock::TryAcquire() {
   if (fd_ >= 0) return true;
-  if (path_.empty()) {
-    std::cerr << problem_ << "二重起動を防がずに起動します。\n";
-    return true;
-  }
+  if (path_.empty()) return true;  // the folder was refused: RefusedFolder() says why
   // O_NOFOLLOW: nobody gets us to create or lock a file elsewhere through a symbolic link.
   // O_CLOEXEC: programs we start must not inherit the lock and outlive us holding it.
   int fd = ::open(path_.c_str(), kOpenFlags, 0600);

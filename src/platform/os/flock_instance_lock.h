@@ -17,18 +17,19 @@ class FlockInstanceLock : public InstanceLock {
   FlockInstanceLock& operator=(const FlockInstanceLock&) = delete;
 
   // A lock file that cannot be opened at all, or a runtime folder refused as not the user's own,
-  // does not stop the program: it starts without the guard and says so on stderr, since refusing
-  // would claim another instance that does not exist. A lock file of another user's that the user
+  // does not stop the program: it starts without the guard (and says so), since refusing would
+  // claim another instance that does not exist. A lock file of another user's that the user
   // cannot open (a run as root left it) is replaced first.
   bool TryAcquire() override;
   void Release() override;
+  std::optional<RuntimeFolderProblem> RefusedFolder() const override { return problem_; }
 
   // Empty when the runtime folder is refused.
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
-  std::string problem_;
+  std::optional<RuntimeFolderProblem> problem_;
   int fd_ = -1;
 };
 

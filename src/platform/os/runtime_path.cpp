@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
 namespace os {
@@ -19,32 +17,40 @@ bool IsDirectory(const char* path) {
   return path != nullptr && path[0] != '\0' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Makes `folder` for this user if it is missing; empty when it may be used, else why not.
-std::string CheckPrivateFolder(const std::string& folder) {
+// Makes `folder` for this user if it is missing; nothing when it may be used, else why not.
+std::optional<RuntimeFolderProblem> CheckPrivateFolder(const std::string& folder) {
+  using Kind = RuntimeFolderProblem::Kind;
+  const auto refused = [&folder](Kind kind, int error = 0) {
+    return RuntimeFolderProblem{kind, folder, error, 0, 0};
+  };
   const bool made = ::mkdir(folder.c_str(), 0700) == 0;
-  if (!made && errno != EEXIST) return std::string("作れません (") + std::strerror(errno) + ")";
+  if (!made && errno != EEXIST) return refused(Kind::CannotMake, errno);
   // A umask that takes the owner's own rights must not lock the user out of a folder just made.
   if (made) ::chmod(folder.c_str(), 0700);
   struct stat named {};
-  if (::lstat(folder.c_str(), &named) != 0) return std::strerror(errno);
-  if (S_ISLNK(named.st_mode)) return "シンボリックリンクです";
-  if (!S_ISDIR(named.st_mode)) return "フォルダーではありません";
+  if (::lstat(folder.c_str(), &named) != 0) return refused(Kind::System, errno);
+  if (S_ISLNK(named.st_mode)) return refused(Kind::SymbolicLink);
+  if (!S_ISDIR(named.st_mode)) return refused(Kind::NotAFolder);
   // The checks go to the folder opened, not to its name, which could change meanwhile.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return refused(Kind::System, errno);
   struct stat opened {};
   const bool statted = ::fstat(fd, &opened) == 0;
   ::close(fd);
   if (!statted || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-    return "調べている間に差し替えられました";
+    return refused(Kind::Replaced);
   }
-  std::ostringstream problem;
   if (opened.st_uid != ::geteuid()) {
-    problem << "持ち主がこのユーザーではありません (uid " << opened.st_uid << ")";
-  } else if ((opened.st_mode & 0777) != 0700) {
-    problem << "モードが 0700 ではありません (0" << std::oct << (opened.st_mode & 0777) << ")";
+    RuntimeFolderProblem problem = refused(Kind::NotOwner);
+    problem.owner = opened.st_uid;
+    return problem;
   }
-  return problem.str();
+  if ((opened.st_mode & 0777) != 0700) {
+    RuntimeFolderProblem problem = refused(Kind::WrongMode);
+    problem.mode = opened.st_mode & 0777;
+    return problem;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -56,9 +62,9 @@ RuntimePath PerUserRuntimePath(const std::string& name, const std::string& exten
   std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
   if (ec) temp = "/tmp";
   const std::string folder = (temp / ("sonoquill-" + std::to_string(::geteuid()))).string();
-  const std::string problem = CheckPrivateFolder(folder);
-  if (!problem.empty()) return {{}, "Sonoquill: " + folder + " は使いません: " + problem + "。"};
-  return {folder + "/" + name + extension, {}};
+  std::optional<RuntimeFolderProblem> problem = CheckPrivateFolder(folder);
+  if (problem) return {{}, std::move(problem)};
+  return {folder + "/" + name + extension, std::nullopt};
 }
 
 }  // namespace os

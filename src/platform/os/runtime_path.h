@@ -2,15 +2,26 @@
 // socket through which a second start reaches the running program.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace os {
 
+// Why the private folder in the temporary directory is not used.
+struct RuntimeFolderProblem {
+  enum class Kind { CannotMake, SymbolicLink, NotAFolder, Replaced, NotOwner, WrongMode, System };
+  Kind kind = Kind::System;
+  std::string folder;
+  int error = 0;       // errno, for CannotMake and System
+  unsigned owner = 0;  // the folder's owner, for NotOwner
+  unsigned mode = 0;   // its permission bits, for WrongMode
+};
+
 struct RuntimePath {
   // Empty when the folder is refused.
   std::string path;
-  // Why the folder is refused: one line, for stderr.
-  std::string problem;
+  // Set when the folder is refused.
+  std::optional<RuntimeFolderProblem> problem;
 };
 
 // "<name><extension>" in $XDG_RUNTIME_DIR (the session's own, private to the user), or, where
