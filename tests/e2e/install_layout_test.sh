@@ -98,7 +98,7 @@ rendered="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$manpage")"
 # What a user looks up must be there, in the page as printed.
 for text in 'sonoquill [FILE]' '--version' '--help' 'EXIT STATUS' 'XDG_RUNTIME_DIR' \
   'Sonoquill.lock' 'すでに起動しています。' 'Ctrl+G' '--wavetable' '--render' '--draw' '--play' \
-  '--from-wavetable' 'QtProject.conf'; do
+  '--from-wavetable' 'QtProject.conf' 'LANGUAGE=ja' 'SONOQUILL_LOCALEDIR'; do
   grep -qF -- "$text" <<<"$rendered" || fail "the manual page does not show $text"
 done
 
@@ -125,7 +125,8 @@ grep -q '\bqt6-wayland\b' <<<"$(dpkg-deb -f "$deb" Recommends)" ||
 dpkg-deb -c "$deb" >"$work/listing"
 for file in bin/sonoquill share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
   share/icons/hicolor/scalable/apps/$icon_name.svg share/man/man1/sonoquill.1.gz \
-  share/doc/sonoquill/copyright share/doc/sonoquill/changelog.gz; do
+  share/doc/sonoquill/copyright share/doc/sonoquill/changelog.gz \
+  share/locale/en/LC_MESSAGES/sonoquill.mo; do
   grep -q " \./usr/$file\$" "$work/listing" || fail "package lacks /usr/$file"
 done
 
