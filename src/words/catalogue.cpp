@@ -1,9 +1,12 @@
 #include "words/catalogue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 
@@ -17,7 +20,44 @@ std::uint32_t Swap(std::uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
 }
 
+// The conversion of each argument of a printf format, by the argument's number: "%s は %d"
+// gives {1: "s", 2: "d"}, and so does "%2$d of %1$s".
+std::map<int, std::string> Conversions(std::string_view format) {
+  std::map<int, std::string> conversions;
+  int next = 1;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (++i < format.size() && format[i] == '%') continue;
+    std::size_t j = i;
+    int position = 0;
+    while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
+      position = std::min(position * 10 + (format[j++] - '0'), 1000);
+    }
+    int argument = next++;
+    if (j < format.size() && format[j] == '$' && position > 0) {
+      argument = position;
+      i = j + 1;
+    }
+    while (i < format.size() && std::strchr("-+ #0'", format[i]) != nullptr) ++i;
+    while (i < format.size() &&
+           (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.')) {
+      ++i;
+    }
+    std::string conversion;
+    while (i < format.size() && std::strchr("hlLqjzt", format[i]) != nullptr) {
+      conversion += format[i++];
+    }
+    if (i < format.size()) conversion += format[i];  // '*' too: it takes an argument of its own
+    conversions[argument] += conversion;
+  }
+  return conversions;
+}
+
 }  // namespace
+
+bool SameArguments(std::string_view source, std::string_view translation) {
+  return Conversions(source) == Conversions(translation);
+}
 
 std::optional<Catalogue> Catalogue::Parse(std::string bytes, std::string& problem) {
   const std::size_t size = bytes.size();
@@ -75,8 +115,13 @@ std::optional<Catalogue> Catalogue::Parse(std::string bytes, std::string& proble
       utf8 = target->find("charset=UTF-8") != std::string_view::npos;
       continue;
     }
-    // An untranslated entry (msgfmt leaves these out) or a fuzzy one never shows an empty text.
-    if (!target->empty()) catalogue.translations_.emplace(*source, target->data());
+    // An untranslated entry never shows as an empty text.
+    if (target->empty()) continue;
+    if (!SameArguments(*source, *target)) {
+      problem = "the translation of \"" + std::string(*source) + "\" takes other arguments";
+      return std::nullopt;
+    }
+    catalogue.translations_.emplace(*source, target->data());
   }
   if (!utf8) {
     problem = "its header does not say charset=UTF-8";

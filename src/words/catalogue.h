@@ -11,10 +11,16 @@
 
 namespace words {
 
+// Whether `translation`, used as a printf format, takes the same arguments as `source`: each
+// argument with the same conversion, in any order ("%2$s … %1$d"). A catalogue whose translation
+// of a format asks for other arguments would read past them, so it is refused.
+bool SameArguments(std::string_view source, std::string_view translation);
+
 class Catalogue {
  public:
   // The catalogue in `bytes` (the contents of a .mo file); `problem` says why it is refused when
-  // it is not a catalogue, holds an offset outside the file, or is not in UTF-8.
+  // it is not a catalogue, holds an offset outside the file, is not in UTF-8, or translates a
+  // format into one with other arguments.
   static std::optional<Catalogue> Parse(std::string bytes, std::string& problem);
 
   // The catalogue in the file at `path`; `problem` says why there is none.

@@ -88,6 +88,10 @@ TEST(Catalogue, ABrokenCatalogueIsRefusedWithItsReason) {
     std::memcpy(bytes.data() + at, &value, sizeof value);
     return bytes;
   };
+  std::string otherArguments = good;
+  const std::size_t position = otherArguments.find("Position %ds");
+  ASSERT_NE(position, std::string::npos);
+  otherArguments.replace(position, 12, "Position %ss");
   std::string noCharset = good;
   const std::size_t charset = noCharset.find("charset=UTF-8");
   ASSERT_NE(charset, std::string::npos);
@@ -99,6 +103,7 @@ TEST(Catalogue, ABrokenCatalogueIsRefusedWithItsReason) {
       {"tables past the end", withWord(12, 0x7fffffff)},
       {"a string past the end", withWord(sources + 4, static_cast<std::uint32_t>(good.size()))},
       {"not UTF-8", noCharset},
+      {"a format translated with other arguments", otherArguments},
   };
   for (const auto& [what, bytes] : cases) {
     std::string problem;
@@ -108,6 +113,31 @@ TEST(Catalogue, ABrokenCatalogueIsRefusedWithItsReason) {
   std::string problem;
   EXPECT_FALSE(words::Catalogue::Read(SONOQUILL_TEST_TMP "/no such catalogue.mo", problem));
   EXPECT_EQ(problem, "missing");
+}
+
+TEST(Catalogue, ATranslatedFormatMustTakeTheSameArguments) {
+  struct Case {
+    const char* source;
+    const char* translation;
+    bool same;
+  };
+  const Case cases[] = {
+      {"再生位置 %d秒", "Position %ds", true},
+      {"%s のチャンク「%s」", "The chunk \"%2$s\" of %1$s", true},
+      {"%d%% 完了...", "%d%% done...", true},
+      {"%lld バイト", "%lld bytes", true},
+      {"文", "Text", true},
+      {"再生位置 %d秒", "Position %s", false},
+      {"%s は %d", "%s", false},
+      {"%s", "%s %s", false},
+      {"%d%% 完了...", "%d% done", false},
+      {"%lld バイト", "%d bytes", false},
+      {"%d 個", "%*d items", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(words::SameArguments(c.source, c.translation), c.same)
+        << c.source << " / " << c.translation;
+  }
 }
 
 }  // namespace
