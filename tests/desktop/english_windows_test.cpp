@@ -6,44 +6,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStyle>
-#include <optional>
 #include <string>
 
 #include "desktop/radio_group_widget.h"
 #include "desktop_world.h"
-#include "words/catalogue.h"
-#include "words/tr.h"
+#include "support/english_words.h"
 
 namespace {
 
-// The English catalogue as the build compiles it: the program's words while this lives.
-class EnglishWords {
- public:
-  EnglishWords() {
-    std::string problem;
-    catalogue_ =
-        words::Catalogue::Read(SONOQUILL_LOCALE_DIR "/en/LC_MESSAGES/sonoquill.mo", problem);
-    EXPECT_TRUE(catalogue_.has_value()) << problem;
-    if (catalogue_) words::Use(&*catalogue_);
-  }
-  ~EnglishWords() { words::Use(nullptr); }
-  EnglishWords(const EnglishWords&) = delete;
-  EnglishWords& operator=(const EnglishWords&) = delete;
-
- private:
-  std::optional<words::Catalogue> catalogue_;
-};
-
-bool HasJapanese(const QString& text) {
-  static const QRegularExpression japanese(
-      QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-  return japanese.match(text).hasMatch();
-}
-
-bool HasJapanese(const std::string& text) {
-  return HasJapanese(QString::fromStdString(text));
+bool ShowsJapanese(const QString& text) {
+  return HasJapanese(text.toStdString());
 }
 
 int Advance(const QWidget& widget, const QString& text) {
@@ -64,34 +37,34 @@ int IndicatorRoom(const QWidget& widget, QStyle::PixelMetric indicator, QStyle::
 void ExpectWholeAndEnglish(desktop::FormWindow& window) {
   const ui::Form& form = window.Model();
   SCOPED_TRACE(form.Name());
-  EXPECT_FALSE(HasJapanese(window.windowTitle())) << window.windowTitle().toStdString();
+  EXPECT_FALSE(ShowsJapanese(window.windowTitle())) << window.windowTitle().toStdString();
   for (QWidget* widget : window.findChildren<QWidget*>()) {
     const std::string name = widget->objectName().toStdString();
-    EXPECT_FALSE(HasJapanese(widget->accessibleName()))
+    EXPECT_FALSE(ShowsJapanese(widget->accessibleName()))
         << name << ": " << widget->accessibleName().toStdString();
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      EXPECT_FALSE(HasJapanese(button->text())) << name;
+      EXPECT_FALSE(ShowsJapanese(button->text())) << name;
       EXPECT_LE(Advance(*button, button->text()) + 2 * ButtonMargin(*button), button->width())
           << name << ": " << button->text().toStdString();
     } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-      EXPECT_FALSE(HasJapanese(check->text())) << name;
+      EXPECT_FALSE(ShowsJapanese(check->text())) << name;
       EXPECT_LE(IndicatorRoom(*check, QStyle::PM_IndicatorWidth, QStyle::PM_CheckBoxLabelSpacing) +
                     Advance(*check, check->text()),
                 check->width())
           << name << ": " << check->text().toStdString();
     } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
-      EXPECT_FALSE(HasJapanese(radio->text())) << name;
+      EXPECT_FALSE(ShowsJapanese(radio->text())) << name;
       EXPECT_LE(IndicatorRoom(*radio, QStyle::PM_ExclusiveIndicatorWidth,
                               QStyle::PM_RadioButtonLabelSpacing) +
                     Advance(*radio, radio->text()),
                 radio->width())
           << radio->text().toStdString();
     } else if (auto* group = qobject_cast<desktop::RadioGroupWidget*>(widget)) {
-      EXPECT_FALSE(HasJapanese(group->title())) << name;
+      EXPECT_FALSE(ShowsJapanese(group->title())) << name;
       EXPECT_GE(group->CaptionRect().width(), Advance(*group, group->title())) << name;
       EXPECT_LE(group->CaptionRect().right(), group->FrameRect().right()) << name;
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      EXPECT_FALSE(HasJapanese(label->text())) << name << ": " << label->text().toStdString();
+      EXPECT_FALSE(ShowsJapanese(label->text())) << name << ": " << label->text().toStdString();
       // Labels grow to their caption from their place; the window must still hold them.
       EXPECT_LE(label->x() + Advance(*label, label->text()), window.width())
           << name << ": " << label->text().toStdString();
