@@ -1,5 +1,7 @@
 #include "words/language.h"
 
+#include <algorithm>
+
 namespace words {
 
 std::string FirstUiLanguage(const std::function<const char*(const char*)>& environment) {
@@ -8,8 +10,11 @@ std::string FirstUiLanguage(const std::function<const char*(const char*)>& envir
     return std::string(v != nullptr ? v : "");
   };
   const std::string list = value("LANGUAGE");
-  const std::string first = list.substr(0, list.find(':'));
-  if (!first.empty()) return first;
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    if (end > start) return list.substr(start, end - start);
+    start = end + 1;
+  }
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     std::string v = value(name);
     if (!v.empty()) return v;

@@ -44,7 +44,8 @@ TEST(Language, TheFirstUiLanguageIsReadAsQtReadsIt) {
       {{{"LANGUAGE", ""}, {"LC_ALL", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, "en_US.UTF-8"},
       {{{"LC_MESSAGES", "en_GB.UTF-8"}, {"LANG", "C.UTF-8"}}, "en_GB.UTF-8"},
       {{{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, "en_US.UTF-8"},
-      {{{"LANGUAGE", ":en"}, {"LANG", "C"}}, "C"},
+      {{{"LANGUAGE", "::en_GB:ja"}, {"LANG", "C"}}, "en_GB"},
+      {{{"LANGUAGE", ":"}, {"LANG", "C"}}, "C"},
       {{}, ""},
   };
   for (const Case& c : cases) {
