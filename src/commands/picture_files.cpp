@@ -112,7 +112,7 @@ std::string RefusalDetail(const wavefile::FileError& error) {
 
 // Why a wavetable was refused, in the user's words.
 std::string WavetableReason(const wavetablefile::Wavetable& table) {
-  const long long n = table.detail;
+  const unsigned long long n = table.detail;
   switch (table.refusal) {
     case wavetablefile::Refusal::NotWavetable:
       return Tr("WAVファイルでも .wt ファイルでもありません。");
@@ -122,21 +122,21 @@ std::string WavetableReason(const wavetablefile::Wavetable& table) {
       return Tr("clm チャンクのフレームの大きさが 0 です。");
     case wavetablefile::Refusal::MarkerTooLarge:
       return Format(
-          Tr("clm チャンクのフレームの大きさ（%lld サンプル）がファイルの長さを超えています。"), n);
+          Tr("clm チャンクのフレームの大きさ（%llu サンプル）がファイルの長さを超えています。"), n);
     case wavetablefile::Refusal::MarkerNotNumber:
       return Tr("clm チャンクのフレームの大きさが数ではありません。");
     case wavetablefile::Refusal::NoSamples:
       return Tr("サンプルがひとつもありません。");
     case wavetablefile::Refusal::FrameDoesNotDivide:
-      return Format(Tr("%lld サンプルずつのフレームでは、サンプルの数が割り切れません。"), n);
+      return Format(Tr("%llu サンプルずつのフレームでは、サンプルの数が割り切れません。"), n);
     case wavetablefile::Refusal::CountsDisagree:
       return Tr(".wt のヘッダーにあるフレームの大きさと数が、データの長さと合いません。");
     case wavetablefile::Refusal::DeclaredBeyondFile:
-      return Format(Tr("%lld バイトとあるチャンクが、ファイルの終わりを越えています。"), n);
+      return Format(Tr("%llu バイトとあるチャンクが、ファイルの終わりを越えています。"), n);
     case wavetablefile::Refusal::TooManyFrames:
-      return Format(Tr("フレームが %lld 個あり、読み込める 4096 個を超えています。"), n);
+      return Format(Tr("フレームが %llu 個あり、読み込める 4096 個を超えています。"), n);
     case wavetablefile::Refusal::TooLarge:
-      return Format(Tr("サンプルが %lld バイトあり、読み込める 64 MiB を超えています。"), n);
+      return Format(Tr("サンプルが %llu バイトあり、読み込める 64 MiB を超えています。"), n);
     case wavetablefile::Refusal::None:
       break;
   }
