@@ -10,8 +10,9 @@ Started with a stereo file, so that both windows show:
   tables of accessibility_test.py and user_flows.py, in program_words.py's English);
 - the popup menus (Shift+F10 in the main window, the menu key in the right-channel one) and the
   window menu (F1) hold none, and name their items in English;
-- the file dialog, and the refusal boxes of a file that is no WAV file (Open...) and of a broken
-  PNG image (Import Pictures...), with their buttons, hold none;
+- the file dialog, the refusal boxes of a file that is no WAV file (Open...) and of a broken PNG
+  image (Import Pictures...), the version box and the questions of New and Clear hold none, and
+  their buttons are Qt's in English;
 - the log after a stroke, Generate and Save holds none;
 - the English the tests expect is the catalogue's (the compiled po/en.po beside the program).
 
@@ -36,11 +37,12 @@ import accessibility  # noqa: E402
 import accessibility_test  # noqa: E402
 from accessibility import AccessibilityError, find  # noqa: E402
 from desktop_session import DesktopSession, SessionError, wait_for  # noqa: E402
-from keyboard_reach_test import check_menu, close_menu, open_menu  # noqa: E402
+from keyboard_reach_test import BUTTON1_CENTRE, check_menu, close_menu, open_menu  # noqa: E402
 from program_words import ENGLISH, JAPANESE, japanese_in  # noqa: E402
 from user_flows import (  # noqa: E402
-    GENERATE, INK_LEFT, INK_RIGHT, MENU_IMPORT_PICTURES, MENU_OPEN, MENU_SAVE, FlowFailure, User,
-    check_keyboard_controls, expect, open_keyboard_window, wait_for_file)
+    GENERATE, INK_LEFT, INK_RIGHT, MENU_IMPORT_PICTURES, MENU_OPEN, MENU_SAVE,
+    SYSTEM_MENU_VERSION, FlowFailure, User, check_keyboard_controls, expect, open_keyboard_window,
+    wait_for_file)
 from wayland_title_bar_test import stereo_wav  # noqa: E402
 
 # The popup menus' items that are enabled with a file open, as the program's texts.
@@ -120,6 +122,37 @@ def check_menus(user, right, shots):
     close_menu(user, popup)
 
 
+def check_box(user, box, what, buttons, shots, name):
+    """The box `box` is the one box on the bus, holds no Japanese and offers Qt's `buttons`;
+    Return answers it."""
+    boxes = [w for w in user.tree() if w["role"] in ("alert", "dialog")]
+    expect(len(boxes) == 1, "%s: %d boxes on the bus" % (what, len(boxes)))
+    no_japanese(boxes, what)
+    offered = [b["name"] for b in find(boxes, role="push button")]
+    expect(offered == buttons, "%s offers %s, not %s" % (what, offered, buttons))
+    shots.take(box, name)
+    user.answer_box(box, what)
+
+
+def check_questions(user, shots):
+    """The version box (the window menu's last item) and the questions of New and Clear."""
+    def version(before):
+        user.keys("F1")
+        menu = user.wait_new_window(before, "the window menu", 10)
+        user.keys(*(["Down"] * SYSTEM_MENU_VERSION), "Return")
+        wait_for("the window menu to close", lambda: menu not in user.visible_windows(), 10)
+    for what, ask, buttons, name in (
+            ("the version box", version, ["OK"], "box-version"),
+            ("the question of New", lambda _: user.keys("ctrl+n"), ["Yes", "No"], "box-new"),
+            ("the question of Clear", lambda _: user.click(BUTTON1_CENTRE), ["Yes", "No"],
+             "box-clear")):
+        user.to_front()
+        user.xdotool("windowfocus", "--sync", user.main)
+        before = user.visible_windows()
+        ask(before)
+        check_box(user, user.wait_new_window(before, what), what, buttons, shots, name)
+
+
 def check_refusals(session, user, shots):
     """Through the file dialog, a file that is no WAV file and a broken PNG image: each refused
     in a box of the program's with Qt's button."""
@@ -140,14 +173,8 @@ def check_refusals(session, user, shots):
         no_japanese(user.tree(), "the file dialog of " + what)
         shots.take(dialog, name.replace("box", "file-dialog"))
         user.file_dialog(before, path)
-        box = user.wait_new_window(before, "the box refusing " + what)
-        boxes = [w for w in user.tree() if w["role"] in ("alert", "dialog")]
-        expect(len(boxes) == 1, "%s: %d boxes on the bus" % (what, len(boxes)))
-        no_japanese(boxes, "the box refusing " + what)
-        expect(find(boxes, role="push button", name="OK"), "the box refusing %s has no OK: %s"
-               % (what, [n["name"] for n in accessibility.walk(boxes[0])]))
-        shots.take(box, name)
-        user.answer_box(box, "the box refusing " + what)
+        check_box(user, user.wait_new_window(before, "the box refusing " + what),
+                  "the box refusing " + what, ["OK"], shots, name)
 
 
 def english_windows(program, options):
@@ -192,6 +219,7 @@ def english_windows(program, options):
         shown = check_keyboard_controls(user, title)
         no_japanese(shown, title)
         shots.take(keyboard, "keyboard")
+        check_questions(user, shots)
         no_japanese(user.tree(), "the windows at the end")
         user.end_with_sigterm()
         japanese_starts(session, program)
@@ -250,8 +278,8 @@ def main():
             OSError) as failure:
         print("FAIL: %s" % failure, file=sys.stderr)
         sys.exit(1)
-    print("English: both windows, the window Keyboard, the menus, the file dialog, two refusal "
-          "boxes and the log after Generate and Save hold no Japanese, their controls named in "
+    print("English: both windows, the window Keyboard, the menus, the file dialog, five boxes "
+          "and the log after Generate and Save hold no Japanese, their controls named in "
           "the catalogue's English; LANGUAGE=ja, no catalogue and a broken one gave Japanese, the "
           "last two said so in one line")
 
