@@ -5,8 +5,8 @@ A test starts a private session bus with accessibility switched on (Accessibilit
 program on that bus, and reads the program's windows with read_tree(), which gives each object as
 a plain dictionary:
 
-  {"role": "push button", "name": "生成", "states": ["enabled", ...], "text": None,
-   "value": None, "actions": ["Press", ...], "children": [...]}
+  {"role": "push button", "name": "生成", "description": "", "states": ["enabled", ...],
+   "text": None, "value": None, "actions": ["Press", ...], "children": [...]}
 
 "text" is the object's text where it has the text interface, "value" its [current, minimum,
 maximum] where it has the value interface. The reading itself runs in a helper process under a
@@ -202,7 +202,7 @@ def _application(pyatspi, pid):
 
 
 def _node(pyatspi, acc):
-    node = {"role": acc.getRoleName(), "name": acc.name,
+    node = {"role": acc.getRoleName(), "name": acc.name, "description": acc.description,
             "states": sorted(pyatspi.stateToString(s) for s in acc.getState().getStates()),
             "text": None, "value": None, "actions": [], "children": []}
     interfaces = acc.get_interfaces()
@@ -214,7 +214,9 @@ def _node(pyatspi, acc):
     if "Action" in interfaces:
         action = acc.queryAction()
         node["actions"] = [action.getName(i) for i in range(action.nActions)]
-    node["children"] = [_node(pyatspi, acc.getChildAtIndex(i)) for i in range(acc.childCount)]
+    # A view may tell of a child it no longer has (Qt's file dialog does while it fills).
+    children = (acc.getChildAtIndex(i) for i in range(acc.childCount))
+    node["children"] = [_node(pyatspi, child) for child in children if child is not None]
     return node
 
 

@@ -21,10 +21,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accessibility  # noqa: E402
+import program_words  # noqa: E402
 from accessibility import AccessibilityError, find  # noqa: E402
 from desktop_session import DesktopSession, SessionError  # noqa: E402
 from wayland_title_bar_test import stereo_wav  # noqa: E402
 
+# The windows' words are the program's Japanese texts; check_window() reads them in the language of
+# the session (program_words.py).
 THUMBNAILS = ["イメージ%d" % i for i in range(1, 11)]
 # (role, name) of what each window holds for a user to reach, each exactly once.
 SHARED = [("canvas", "キャンバス"), ("push button", "消去"), ("list", "イメージ一覧"),
@@ -58,23 +61,28 @@ def one(window, role, name):
     return found[0]
 
 
-def check_window(window, title):
+def check_window(window, title, language="ja"):
+    """The window titled `title` holds its controls, named in `language`."""
+    def say(text):
+        return program_words.say(language, text)
     expect(window["role"] == "frame", "%s is a %s, not a frame" % (title, window["role"]))
     for role, name in WINDOWS[title]:
-        one(window, role, name)
+        one(window, role, say(name))
     for group, items in RADIO_BUTTONS.items():
-        if find(window, role="panel", name=group):
-            buttons = one(window, "panel", group)["children"]
-            expect([(b["role"], b["name"]) for b in buttons] == [("radio button", i) for i in items],
-                   "%s: the group %s holds %s" % (title, group, buttons))
-    thumbnails = one(window, "list", "イメージ一覧")["children"]
-    expect([(t["role"], t["name"]) for t in thumbnails] == [("list item", n) for n in THUMBNAILS],
+        if find(window, role="panel", name=say(group)):
+            buttons = one(window, "panel", say(group))["children"]
+            expect([(b["role"], b["name"]) for b in buttons] ==
+                   [("radio button", say(i)) for i in items],
+                   "%s: the group %s holds %s" % (title, say(group), buttons))
+    names = [say(n) for n in THUMBNAILS]
+    thumbnails = one(window, "list", say("イメージ一覧"))["children"]
+    expect([(t["role"], t["name"]) for t in thumbnails] == [("list item", n) for n in names],
            "%s: the thumbnail list holds %s" % (title, [(t["role"], t["name"])
                                                         for t in thumbnails]))
     selected = [t["name"] for t in thumbnails if "selected" in t["states"]]
-    expect(selected == ["イメージ1"], "%s: the selected thumbnails are %s" % (title, selected))
+    expect(selected == names[:1], "%s: the selected thumbnails are %s" % (title, selected))
     # Everything that shows has a name, but the status panels that say nothing yet.
-    panels = one(window, "status bar", "ステータスバー")["children"]
+    panels = one(window, "status bar", say("ステータスバー"))["children"]
     for node in accessibility.walk(window):
         if node["role"] in UNNAMED_ROLES or "showing" not in node["states"]:
             continue

@@ -6,6 +6,9 @@ program's windows as a screen reader does (accessibility.py).
 
 Everything lives in one temporary directory with its own HOME and XDG_RUNTIME_DIR; leaving the
 `with` block stops every process it started and removes the directory.
+
+The program speaks Japanese in a session whatever the caller's locale (its checks read its
+Japanese words), unless the session is asked for English (language="en"; see speaking()).
 """
 
 import os
@@ -22,6 +25,23 @@ class SessionError(Exception):
     pass
 
 
+def speaking(env, language):
+    """`env` with the program's language chosen: "ja" puts LANGUAGE=ja first and leaves the
+    locale as it is, as a Japanese user on any desktop does; "en" is an English desktop,
+    LANG=en_US.UTF-8 with nothing before it. The locale need not be installed: the program reads
+    these strings itself."""
+    env = dict(env)
+    if language == "ja":
+        env["LANGUAGE"] = "ja"
+    elif language == "en":
+        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+            env.pop(name, None)
+        env["LANG"] = "en_US.UTF-8"
+    else:
+        raise ValueError("no session language %r" % language)
+    return env
+
+
 def wait_for(what, condition, timeout, interval=0.05):
     deadline = time.monotonic() + timeout
     while True:
@@ -34,7 +54,9 @@ def wait_for(what, condition, timeout, interval=0.05):
 
 
 class DesktopSession:
-    def __init__(self, display=True, sound=True, screen="1024x768x24", accessibility=False):
+    def __init__(self, display=True, sound=True, screen="1024x768x24", accessibility=False,
+                 language="ja"):
+        self.language = language
         self.want_display = display
         self.want_sound = sound
         self.want_accessibility = accessibility
@@ -90,7 +112,7 @@ class DesktopSession:
         os.makedirs(runtime, mode=0o700)
         keep = ("PATH", "LANG", "LC_ALL", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS",
                 "QT_SCALE_FACTOR")
-        self.env = {k: v for k, v in os.environ.items() if k in keep}
+        self.env = speaking({k: v for k, v in os.environ.items() if k in keep}, self.language)
         self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
                         XDG_CONFIG_HOME=os.path.join(home, ".config"))
         if self.want_display:

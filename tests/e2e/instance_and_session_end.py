@@ -31,6 +31,8 @@ import sys
 import tempfile
 import time
 
+from desktop_session import speaking
+
 REFUSAL = "すでに起動しています。"
 
 
@@ -151,8 +153,9 @@ def end_with_sigterm(process, what):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    base = {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    # Japanese whatever the caller's locale: the boxes and messages checked are Japanese.
+    base = speaking({k: v for k, v in os.environ.items()
+                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}, "ja")
 
     # No display at all.
     bare = subprocess.run([program], env=base, capture_output=True, timeout=30)

@@ -64,26 +64,30 @@ def open_menu(user, window, key, title):
     popup = user.wait_new_window(before, "the popup menu after %s in %s" % (key, title), 10)
     left, top = place(user, window)
     at = place(user, popup)
-    expected = (left + BUTTON1_CENTRE[0], top + BUTTON1_CENTRE[1])
+    expected = (left + round(BUTTON1_CENTRE[0] * user.scale),
+                top + round(BUTTON1_CENTRE[1] * user.scale))
     expect(at == expected, "%s opened the menu at %s, not at the focused 消去's middle %s"
            % (key, at, expected))
 
     def menu(tree):
         menus = [m for m in find(tree, role="popup menu") if "showing" in m["states"]]
-        return menus[0] if menus and find(menus[0], name="画像の読み込み...") else None
+        return menus[0] if menus and find(menus[0], name=user.say("画像の読み込み...")) else None
     node = user.wait_tree("the open menu on the accessibility bus", menu, 10)
     return node, popup
 
 
-def check_menu(node, key, names):
+def check_menu(user, node, key, names):
+    """The menu `node` holds the items `names` (the program's texts, in the session's language)
+    enabled, 貼り付け disabled, and the first enabled item chosen."""
     # An item's keys follow its words after a tab, as the menu shows them.
     items = {i["name"].split("\t")[0]: i for i in node["children"] if i["role"] == "menu item"}
-    for name in names:
+    for name in map(user.say, names):
         expect(name in items, "%s: the menu on the bus has no item %r: %s"
                % (key, name, sorted(items)))
         expect("enabled" in items[name]["states"], "%s: %s is not enabled on the bus" % (key, name))
     disabled = [n for n, i in items.items() if "enabled" not in i["states"]]
-    expect("貼り付け" in disabled, "%s: 貼り付け is not disabled on the bus (%s)" % (key, disabled))
+    paste = user.say("貼り付け")
+    expect(paste in disabled, "%s: %s is not disabled on the bus (%s)" % (key, paste, disabled))
     first = next(i for i in node["children"] if i["role"] == "menu item" and
                  "enabled" in i["states"])
     expect("focused" in first["states"] or "selected" in first["states"],
@@ -127,10 +131,10 @@ def main():
 
             # 消去 has the focus at start in both windows.
             node, popup = open_menu(user, user.main, "shift+F10", "Sonoquill")
-            check_menu(node, "Shift+F10", ["画像の読み込み...", "Rch", "オーディオのプロパティ"])
+            check_menu(user, node, "Shift+F10", ["画像の読み込み...", "Rch", "オーディオのプロパティ"])
             close_menu(user, popup)
             node, popup = open_menu(user, right, "Menu", "Sonoquill - Rch")
-            check_menu(node, "the menu key", ["画像の読み込み...", "画像の書き出し..."])
+            check_menu(user, node, "the menu key", ["画像の読み込み...", "画像の書き出し..."])
             close_menu(user, popup)
 
             # Tab to the thumbnail list, then the keys choose as clicks do.

@@ -44,7 +44,13 @@ program (an Open to finish, a box to show), the flow waits for what the program 
 through the accessibility bus as a screen reader reads it (accessibility.py), never for a fixed
 time.
 
-usage: user_flows.py PATH/TO/sonoquill [--screenshot PNG] [FLOW...]
+With --language en the program speaks English (LANG=en_US.UTF-8), for the flows that read its
+words in either language (draw-play-save, keyboard-window); with --scale 2 it runs at twice the
+size (QT_SCALE_FACTOR) on a screen twice as large, the user's places scaled with it. Both are for
+the README's screenshots.
+
+usage: user_flows.py PATH/TO/sonoquill [--screenshot PNG] [--shots DIR] [--language ja|en]
+                     [--scale N] [FLOW...]
        user_flows.py --check-listed FLOW...   (every flow named, none unknown)
 """
 
@@ -60,6 +66,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accessibility  # noqa: E402
+import program_words  # noqa: E402
 from accessibility import AccessibilityError  # noqa: E402
 from desktop_session import DesktopSession, SessionError, wait_for  # noqa: E402
 
@@ -98,10 +105,12 @@ def expect(condition, what):
 
 
 class User:
-    """The program's windows as a user sees them, through xdotool."""
+    """The program's windows as a user sees them, through xdotool. The places given to it are in
+    the window's pixels at scale 1; `scale` is the program's QT_SCALE_FACTOR."""
 
-    def __init__(self, session, program, args=(), cwd=None):
+    def __init__(self, session, program, args=(), cwd=None, scale=1):
         self.session = session
+        self.scale = scale
         self.program = session.spawn([program, *args], log="program.log", cwd=cwd)
         self.main = wait_for("the main window", self.main_window, 20)
         self.settle()
@@ -161,6 +170,10 @@ class User:
 
     # What the program shows, read through the accessibility bus.
 
+    def say(self, text):
+        """One of the program's Japanese texts as the program shows it in this session."""
+        return program_words.say(self.session.language, text)
+
     def tree(self, process=None):
         self.check_running()
         return accessibility.read_tree(self.session.env, (process or self.program).pid)
@@ -191,21 +204,22 @@ class User:
         """The lines of the main window's log."""
         tree = tree if tree is not None else self.tree()
         main = accessibility.window(tree, "Sonoquill")
-        logs = accessibility.find(main, role="text", name="ログ") if main else []
+        logs = accessibility.find(main, role="text", name=self.say("ログ")) if main else []
         if len(logs) != 1:
             raise FlowFailure("the main window shows %d logs, not one" % len(logs))
         return logs[0]["text"].split("\n")
 
     def finished(self):
         """How many commands have finished so far by the log ("完了！")."""
-        return self.log_lines().count("完了！")
+        return self.log_lines().count(self.say("完了！"))
 
     def wait_finished(self, before, what):
         """Waits until the log shows one more finished command than `before`, as its last line
         but the empty one after it."""
         def done(tree):
             lines = self.log_lines(tree)
-            return lines.count("完了！") > before and lines[-2:] == ["完了！", ""]
+            done = self.say("完了！")
+            return lines.count(done) > before and lines[-2:] == [done, ""]
         self.wait_tree(what, done)
 
     def button_enabled(self, caption, tree=None):
@@ -229,7 +243,8 @@ class User:
             return f.read()
 
     def move(self, x, y):
-        self.xdotool("mousemove", "--sync", self.left + x, self.top + y)
+        self.xdotool("mousemove", "--sync", self.left + round(x * self.scale),
+                     self.top + round(y * self.scale))
 
     def to_front(self):
         # After a stereo Open the right-channel window shows too, maybe over the main window.
@@ -396,7 +411,8 @@ def draw_play_save(session, user, options):
     time.sleep(3)
     user.click(STOP)
     # Stopped once "再生" can be pressed again.
-    user.wait_tree("再生 to be enabled after 停止", lambda tree: user.button_enabled("再生", tree))
+    user.wait_tree("再生 to be enabled after 停止",
+                   lambda tree: user.button_enabled(user.say("再生"), tree))
     saved = session.path("drawn.wav")
     user.file_dialog(user.menu(MENU_SAVE), saved)
     wait_for_file(saved)
@@ -859,29 +875,47 @@ def capture_pitch(raw, rate):
     return rate / (best + offset)
 
 
-def keyboard_window(session, user, options):
-    user.stroke([(50, 60), (150, 200), (250, 60), (350, 200), (450, 60)])
+# (role, name) of what the window 鍵盤 holds for a user to reach, each exactly once.
+KEYBOARD_CONTROLS = [("image", "鍵盤"), ("push button", "オクターブ下げ"),
+                     ("push button", "オクターブ上げ"), ("slider", "イメージ"),
+                     ("check box", "選択中の画像に従う"), ("slider", "音量"),
+                     ("label", "MIDI入力はありません"), ("label", "出力: 既定のサウンドデバイス")]
+
+
+def open_keyboard_window(user):
+    """Ctrl+K in the main window; returns the window 鍵盤 and its title once it tells its
+    octave."""
     before = user.shortcut("ctrl+k")
     keyboard = user.wait_new_window(before, "the window 鍵盤")
     title = user.xdotool("getwindowname", keyboard).strip()
-    expect(title == "Sonoquill - 鍵盤", "the new window is titled %r" % title)
+    expect(title == user.say("Sonoquill - 鍵盤"), "the new window is titled %r" % title)
+    user.wait_tree("the octave", keyboard_label(user, title, "オクターブ: 4"))
+    return keyboard, title
 
-    def label(caption):
-        return lambda t: accessibility.find(accessibility.window(t, title) or [], role="label",
-                                            name=caption)
-    user.wait_tree("the octave", label("オクターブ: 4"))
-    # What a screen reader finds: each control once, in the window's words, none unnamed.
+
+def keyboard_label(user, title, caption):
+    return lambda t: accessibility.find(accessibility.window(t, title) or [], role="label",
+                                        name=user.say(caption))
+
+
+def check_keyboard_controls(user, title):
+    """What a screen reader finds in the window 鍵盤: each control once, in the window's words,
+    none unnamed."""
     shown = accessibility.window(user.tree(), title)
-    for role, name in [("image", "鍵盤"), ("push button", "オクターブ下げ"),
-                       ("push button", "オクターブ上げ"), ("slider", "イメージ"),
-                       ("check box", "選択中の画像に従う"), ("slider", "音量"),
-                       ("label", "MIDI入力はありません"),
-                       ("label", "出力: 既定のサウンドデバイス")]:
-        found = accessibility.find(shown, role=role, name=name)
-        expect(len(found) == 1, "鍵盤 holds %d %s named %r, not one" % (len(found), role, name))
+    for role, name in KEYBOARD_CONTROLS:
+        found = accessibility.find(shown, role=role, name=user.say(name))
+        expect(len(found) == 1, "%s holds %d %s named %r, not one"
+               % (title, len(found), role, user.say(name)))
     unnamed = [n["role"] for n in accessibility.walk(shown)
                if "showing" in n["states"] and not n["name"] and n["role"] != "filler"]
-    expect(not unnamed, "鍵盤 shows without a name: %s" % unnamed)
+    expect(not unnamed, "%s shows without a name: %s" % (title, unnamed))
+    return shown
+
+
+def keyboard_window(session, user, options):
+    user.stroke([(50, 60), (150, 200), (250, 60), (350, 200), (450, 60)])
+    keyboard, title = open_keyboard_window(user)
+    check_keyboard_controls(user, title)
     user.xdotool("windowfocus", "--sync", keyboard)
     # Z is C4: the drawn cycle at 261.63 Hz, in the capture of the default device.
     played = len(session.read_capture())
@@ -892,22 +926,25 @@ def keyboard_window(session, user, options):
     heard = capture_pitch(session.read_capture()[played:], 48000)
     expect(abs(heard / 261.63 - 1) < 0.01, "Z sounded at %.2f Hz, not C4's 261.63 Hz" % heard)
     user.keys("Prior")
-    user.wait_tree("Page Up to raise the octave", label("オクターブ: 5"))
+    user.wait_tree("Page Up to raise the octave", keyboard_label(user, title, "オクターブ: 5"))
     user.keys("Next")
-    user.wait_tree("Page Down to lower it again", label("オクターブ: 4"))
+    user.wait_tree("Page Down to lower it again", keyboard_label(user, title, "オクターブ: 4"))
     # Held keys: C, E and G of octave 4, and C of octave 5.
     held = ["z", "c", "b", "q"]
     for key in held:
         user.xdotool("keydown", key)
     user.settle()
+    shots = [options.screenshot] if options.screenshot else []
     if options.shots:
-        subprocess.run(["import", "-window", keyboard,
-                        os.path.join(options.shots, "keyboard-window.png")],
-                       env=session.env, check=True)
+        shots.append(os.path.join(options.shots, "keyboard-window.png"))
+    for shot in shots:
+        subprocess.run(["import", "-window", keyboard, shot], env=session.env, check=True)
     for key in held:
         user.xdotool("keyup", key)
     user.settle()
-    expect(not [line for line in user.log_lines() if line.startswith("鍵盤の音")],
+    silent = [user.say(text).split("%s")[0] for text in ("鍵盤の音を出せません：%s",
+                                                         "鍵盤の音が止まりました：%s")]
+    expect(not [line for line in user.log_lines() if line.startswith(tuple(silent))],
            "the log says the keyboard has no sound: %s" % user.log_lines())
     user.end_with_sigterm()
     return "Ctrl+K opened the window; Z sounded C4 at %.2f Hz; Page Up and Page Down moved the " \
@@ -923,12 +960,18 @@ FLOWS = {"draw-play-save": draw_play_save, "open-edit-save": open_edit_save,
          "wavetable-import": wavetable_import}
 
 
+# The flows that read the program's words in the session's language.
+BILINGUAL = ["draw-play-save", "keyboard-window"]
+
+
 def run_flow(name, options):
     """Runs one flow in a session of its own; on failure keeps a screenshot and the log."""
-    with DesktopSession(accessibility=True) as session:
+    width, height = round(1024 * options.scale), round(768 * options.scale)
+    with DesktopSession(accessibility=True, language=options.language,
+                        screen="%dx%dx24" % (width, height)) as session:
         user = None
         try:
-            user = User(session, options.program)
+            user = User(session, options.program, scale=options.scale)
             print("ok %s: %s" % (name, FLOWS[name](session, user, options)), flush=True)
             return True
         except (FlowFailure, SessionError) as failure:
@@ -952,14 +995,22 @@ def main():
         return
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
-    parser.add_argument("--screenshot", help="where draw-play-save saves the window after 生成")
+    parser.add_argument("--screenshot", help="where draw-play-save saves the main window after "
+                        "生成, keyboard-window the window 鍵盤 with keys held")
     parser.add_argument("--evidence", help="folder for the screen and log of a failed flow")
     parser.add_argument("--shots", help="folder for the windows that picture-files shows")
+    parser.add_argument("--language", choices=["ja", "en"], default="ja",
+                        help="the program's language (en: %s only)" % ", ".join(BILINGUAL))
+    parser.add_argument("--scale", type=float, default=1, help="the program's QT_SCALE_FACTOR")
     parser.add_argument("flows", nargs="*", metavar="FLOW", help=", ".join(FLOWS))
     options = parser.parse_intermixed_args()
     unknown = [name for name in options.flows if name not in FLOWS]
     if unknown:
         parser.error("unknown flow: " + ", ".join(unknown))
+    if options.language != "ja" and not set(options.flows or FLOWS) <= set(BILINGUAL):
+        parser.error("only %s read the program's words in either language" % ", ".join(BILINGUAL))
+    if options.scale != 1:
+        os.environ["QT_SCALE_FACTOR"] = "%g" % options.scale
     options.program = os.path.abspath(options.program)
     # A signal ends the run through the sessions' clean-up, so nothing is left running.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(130))

@@ -4,7 +4,9 @@ which accessibility is switched on, so that a test reads and presses what the pr
 screen reader does (accessibility.py). Weston runs with its debugging protocols, so that a test
 can take a screenshot of the whole output and read where each window stands (its scene graph).
 
-Leaving the `with` block stops everything it started and removes the directory.
+The program speaks Japanese there whatever the caller's locale, unless asked for English
+(language="en", as in desktop_session.py). Leaving the `with` block stops everything it started
+and removes the directory.
 """
 
 import os
@@ -16,7 +18,7 @@ import threading
 import time
 
 from accessibility import AccessibilityBus
-from desktop_session import SessionError, wait_for  # noqa: F401  (wait_for: for the tests)
+from desktop_session import SessionError, speaking, wait_for  # noqa: F401  (wait_for: tests)
 
 SOCKET = "sonoquill-test"
 REQUEST = re.compile(r"-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
@@ -78,8 +80,9 @@ class Requests:
 
 
 class WestonSession:
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, language="ja"):
         self.size = (width, height)
+        self.language = language
         self.dir = None
         self.env = None
         self.weston = None
@@ -98,9 +101,10 @@ class WestonSession:
     def _start(self):
         runtime = os.path.join(self.dir, "run")
         os.makedirs(runtime, mode=0o700)
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DEBUG",
-                                 "DBUS_SESSION_BUS_ADDRESS")}
+        self.env = speaking({k: v for k, v in os.environ.items()
+                             if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                          "WAYLAND_DEBUG", "DBUS_SESSION_BUS_ADDRESS")},
+                            self.language)
         self.env["XDG_RUNTIME_DIR"] = runtime
         log = self.path("weston.log")
         with open(log, "w") as out:
