@@ -26,13 +26,20 @@ class SessionError(Exception):
 
 
 def speaking(env, language):
-    """`env` with the program's language chosen: "ja" puts LANGUAGE=ja first and leaves the
-    locale as it is, as a Japanese user on any desktop does; "en" is an English desktop,
-    LANG=en_US.UTF-8 with nothing before it. The locale need not be installed: the program reads
-    these strings itself."""
+    """`env` with the program's language chosen. "ja" leaves the caller's locale as it is
+    (C.UTF-8 in CI, ja_JP.UTF-8 on a Japanese desktop) unless it would make the program English;
+    then it is C.UTF-8. LANGUAGE=ja is not used for that: the sound server and pactl, started
+    with the same environment, would answer in Japanese and their output would no longer parse.
+    "en" is an English desktop, LANG=en_US.UTF-8 with nothing before it. The locale need not be
+    installed: the program reads these strings itself."""
     env = dict(env)
     if language == "ja":
-        env["LANGUAGE"] = "ja"
+        first = next((env[name] for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+                      if env.get(name, "").strip(":")), "")
+        if first.strip(":").split(":")[0].split("_")[0].split(".")[0] == "en":
+            for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+                env.pop(name, None)
+            env["LANG"] = "C.UTF-8"
     elif language == "en":
         for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
             env.pop(name, None)
