@@ -3,7 +3,6 @@
 #include "words/tr.h"
 
 using words::Format;
-
 using words::Tr;
 
 namespace {
