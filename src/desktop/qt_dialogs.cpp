@@ -77,6 +77,17 @@ void KeepTitleWhole(QMessageBox& box) {
 // Runs the box modally, on Wayland inside a frame of ours with the windows' title bar: Qt's own
 // there offers a maximise button on a box of fixed size and draws its title small at any scale.
 // The frame is the modal window; its close button closes the box as Escape does.
+// Rejects `box` when the session ends while it is open (a write to `wakeFd`); `notifier` must
+// live as long as the box.
+void RejectOnSessionEnd(QMessageBox& box, int wakeFd, std::optional<QSocketNotifier>& notifier) {
+  if (wakeFd < 0) return;
+  notifier.emplace(wakeFd, QSocketNotifier::Read);
+  QObject::connect(&*notifier, &QSocketNotifier::activated, &box, [&box, &notifier] {
+    notifier->setEnabled(false);
+    box.reject();
+  });
+}
+
 void ExecBox(QMessageBox& box, bool ownTitleBar) {
   if (!ownTitleBar) {
     box.exec();
@@ -203,13 +214,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& title,
     QTimer::singleShot(*autoAnswerAfterMs_, &box, [&box] { box.defaultButton()->click(); });
   }
   std::optional<QSocketNotifier> sessionEnd;
-  if (sessionEndFd_ >= 0) {
-    sessionEnd.emplace(sessionEndFd_, QSocketNotifier::Read);
-    QObject::connect(&*sessionEnd, &QSocketNotifier::activated, &box, [&box, &sessionEnd] {
-      sessionEnd->setEnabled(false);
-      box.reject();
-    });
-  }
+  RejectOnSessionEnd(box, sessionEndFd_, sessionEnd);
   ExecBox(box, ownTitleBar_.value_or(NeedsOwnTitleBar()));
   // A box closed any other way (the program ending under it) counts as the cautious answer.
   int answer = ui::IDOK;
@@ -241,13 +246,7 @@ std::optional<int> QtMessageBoxService::Choose(const std::string& text, const st
   if (autoAnswerAfterMs_)
     QTimer::singleShot(*autoAnswerAfterMs_, &box, [cancel] { cancel->click(); });
   std::optional<QSocketNotifier> sessionEnd;
-  if (sessionEndFd_ >= 0) {
-    sessionEnd.emplace(sessionEndFd_, QSocketNotifier::Read);
-    QObject::connect(&*sessionEnd, &QSocketNotifier::activated, &box, [&box, &sessionEnd] {
-      sessionEnd->setEnabled(false);
-      box.reject();
-    });
-  }
+  RejectOnSessionEnd(box, sessionEndFd_, sessionEnd);
   box.exec();
   // Closed any other way, the box asked nothing: the cautious answer is to cancel.
   std::optional<int> answer;
