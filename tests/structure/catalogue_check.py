@@ -101,14 +101,15 @@ def check(root):
     faults = [f"{path}:{line}: {literal} is not in the catalogue: mark it with Tr( ) or N_( )"
               for path, line, literal in unmarked_literals(root / "src")]
     english = entries((root / "po" / "en.po").read_text(encoding="utf-8"))
-    for text in sorted(marked_texts(root / "src")):
+    marked = marked_texts(root / "src")
+    for text in sorted(marked):
         if text not in english:
             faults.append(f"po/en.po: no entry for {text!r} (run scripts/update-catalogue.sh)")
         elif not english[text][0]:
             faults.append(f"po/en.po: {text!r} has no English")
         elif english[text][1]:
             faults.append(f"po/en.po: the English of {text!r} is marked fuzzy")
-    for text in sorted(set(english) - marked_texts(root / "src")):
+    for text in sorted(set(english) - marked):
         faults.append(f"po/en.po: {text!r} is no longer in the code")
     return faults
 
